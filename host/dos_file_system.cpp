@@ -1,0 +1,318 @@
+#include "host/dos_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace vek {
+namespace {
+
+// DOS gives handles 0 to 4 to the standard devices; a program's own files start after them.
+constexpr DosHandle kFirstHandle = 5;
+
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kBadHandle = 6;
+constexpr uint16_t kSeekError = 25;
+constexpr uint16_t kReadFault = 100;
+constexpr uint16_t kWriteFault = 101;
+constexpr uint16_t kWriteProtected = 150;
+
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& directory, std::string_view part) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(part);
+  return path;
+}
+
+// The entry of the directory whose name equals part ignoring case; the smallest such name
+// when there are several, so the choice does not depend on the order of the directory.
+bool FindOtherCase(const std::string& directory, std::string_view part, std::string& found) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (!EqualsIgnoringCase(entry_name, part)) continue;
+    if (!any || entry_name < found) found.assign(entry_name);
+    any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
+struct ResolvedName {
+  uint16_t error = 0;         // kFileNotFound when only the last part is missing
+  std::string path;           // the Linux path; a missing last part stays as written
+  bool no_file_part = false;  // the name ends in a separator
+};
+
+// Turns a DOS name into the Linux path of the entry it means, part by part: a part that
+// exists as written is taken as it is, otherwise an entry of the same name in another case.
+ResolvedName Resolve(std::string_view name) {
+  ResolvedName result;
+  // DOS names are ASCIIZ: a NUL ends them.
+  name = name.substr(0, name.find('\0'));
+  if (name.empty()) {
+    result.error = kFileNotFound;
+    return result;
+  }
+  std::string text(name);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  result.no_file_part = text.back() == '/';
+  if (text.front() == '/') result.path = "/";
+
+  std::vector<std::string_view> parts;
+  const std::string_view all(text);
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('/', start);
+    if (end == std::string_view::npos) end = all.size();
+    if (end > start) parts.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    const bool last = i + 1 == parts.size() && !result.no_file_part;
+    std::string candidate = Join(result.path, part);
+    struct stat info;
+    if (part == "." || part == ".." || lstat(candidate.c_str(), &info) == 0) {
+      result.path = std::move(candidate);
+      continue;
+    }
+    if (errno != ENOENT) {
+      // Not a question of case (a part that is a file, a directory we may not search, a
+      // name too long): the rest goes as written and the call itself reports the cause.
+      for (size_t j = i; j < parts.size(); ++j) result.path = Join(result.path, parts[j]);
+      return result;
+    }
+    std::string found;
+    if (FindOtherCase(result.path, part, found)) {
+      result.path = Join(result.path, found);
+      continue;
+    }
+    result.path = std::move(candidate);
+    result.error = last ? kFileNotFound : kPathNotFound;
+    return result;
+  }
+  return result;
+}
+
+uint16_t OpenError(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:  // EACCES, EPERM, EISDIR, EROFS, ETXTBSY, ENXIO ...
+      return kAccessDenied;
+  }
+}
+
+uint16_t WriteError(int error) {
+  switch (error) {
+    case EROFS:
+      return kWriteProtected;
+    case EBADF:  // the handle is open, but not for writing
+    case EACCES:
+    case EPERM:
+    case EINVAL:
+      return kAccessDenied;
+    default:  // ENOSPC, EDQUOT, EFBIG, EIO ...
+      return kWriteFault;
+  }
+}
+
+int OpenFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Only files and character devices are opened: a directory is "access denied", and a pipe or
+// socket that happens to carry the name must not leave the program waiting for a writer.
+uint16_t CheckOpened(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+    close(fd);
+    return kAccessDenied;
+  }
+  // Opened without blocking only to get past a pipe; reads and writes wait as usual.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
+}  // namespace
+
+PosixDosFileSystem::~PosixDosFileSystem() {
+  for (int fd : fds_) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+DosHandle PosixDosFileSystem::AddHandle(int fd) {
+  for (size_t i = 0; i < fds_.size(); ++i) {
+    if (fds_[i] < 0) {
+      fds_[i] = fd;
+      return kFirstHandle + static_cast<DosHandle>(i);
+    }
+  }
+  fds_.push_back(fd);
+  return kFirstHandle + static_cast<DosHandle>(fds_.size() - 1);
+}
+
+int PosixDosFileSystem::FdOf(DosHandle handle) const {
+  if (handle < kFirstHandle) return -1;
+  const auto index = static_cast<size_t>(handle - kFirstHandle);
+  return index < fds_.size() ? fds_[index] : -1;
+}
+
+uint16_t PosixDosFileSystem::Open(std::string_view name, DosAccess access, DosHandle& handle) {
+  const ResolvedName resolved = Resolve(name);
+  if (resolved.error != 0) return resolved.error;
+  if (resolved.no_file_part) return kPathNotFound;
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  switch (access) {
+    case DosAccess::Read:
+      flags |= O_RDONLY;
+      break;
+    case DosAccess::Write:
+      flags |= O_WRONLY;
+      break;
+    case DosAccess::ReadWrite:
+      flags |= O_RDWR;
+      break;
+  }
+  const int fd = OpenFile(resolved.path, flags);
+  if (fd < 0) return OpenError(errno);
+  if (const uint16_t error = CheckOpened(fd); error != 0) return error;
+  handle = AddHandle(fd);
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Create(std::string_view name, DosHandle& handle) {
+  const ResolvedName resolved = Resolve(name);
+  // A missing last part is what Create makes; it keeps the name as written.
+  if (resolved.error != 0 && resolved.error != kFileNotFound) return resolved.error;
+  if (resolved.path.empty()) return kFileNotFound;
+  if (resolved.no_file_part) return kPathNotFound;
+  const int fd =
+      OpenFile(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == EROFS) return kWriteProtected;
+    if (errno == ENOSPC || errno == EDQUOT) return kAccessDenied;  // DOS: directory full
+    return OpenError(errno);
+  }
+  if (const uint16_t error = CheckOpened(fd); error != 0) return error;
+  handle = AddHandle(fd);
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Read(DosHandle handle, void* buffer, size_t count, size_t& done) {
+  done = 0;
+  const int fd = FdOf(handle);
+  if (fd < 0) return kBadHandle;
+  // Like DOS, a read comes short only at the end of the file.
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t n = read(fd, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EBADF || errno == EISDIR || errno == EINVAL) return kAccessDenied;
+      return kReadFault;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Write(DosHandle handle, const void* buffer, size_t count,
+                                   size_t& done) {
+  done = 0;
+  const int fd = FdOf(handle);
+  if (fd < 0) return kBadHandle;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    const ssize_t n = write(fd, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WriteError(errno);
+    }
+    if (n == 0) return kWriteFault;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Seek(DosHandle handle, int64_t offset, DosSeekFrom from,
+                                  int64_t& position) {
+  const int fd = FdOf(handle);
+  if (fd < 0) return kBadHandle;
+  int whence = SEEK_SET;
+  if (from == DosSeekFrom::Current) whence = SEEK_CUR;
+  if (from == DosSeekFrom::End) whence = SEEK_END;
+  const off_t result = lseek(fd, static_cast<off_t>(offset), whence);
+  if (result < 0) return kSeekError;
+  position = static_cast<int64_t>(result);
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Truncate(DosHandle handle) {
+  const int fd = FdOf(handle);
+  if (fd < 0) return kBadHandle;
+  const off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0) return kSeekError;
+  int result;
+  do {
+    result = ftruncate(fd, position);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : WriteError(errno);
+}
+
+uint16_t PosixDosFileSystem::Close(DosHandle handle) {
+  const int fd = FdOf(handle);
+  if (fd < 0) return kBadHandle;
+  fds_[static_cast<size_t>(handle - kFirstHandle)] = -1;
+  // The descriptor is gone whatever close says; only a late write failure is worth telling.
+  if (close(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) return kWriteFault;
+  return 0;
+}
+
+bool PosixDosFileSystem::Exists(std::string_view name) {
+  const ResolvedName resolved = Resolve(name);
+  if (resolved.error != 0) return false;
+  struct stat info;
+  if (resolved.no_file_part)
+    return stat(resolved.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return lstat(resolved.path.c_str(), &info) == 0;
+}
+
+}  // namespace vek

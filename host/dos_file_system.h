@@ -1,0 +1,35 @@
+// DOS file services on the Linux file system: backslashes separate directories, every part
+// of a path is found whatever its case, and errno values become DOS error codes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "machine/dos_files.h"
+
+namespace vek {
+
+class PosixDosFileSystem final : public DosFileSystem {
+ public:
+  PosixDosFileSystem() = default;
+  ~PosixDosFileSystem() override;  // closes every handle still open
+  PosixDosFileSystem(const PosixDosFileSystem&) = delete;
+  PosixDosFileSystem& operator=(const PosixDosFileSystem&) = delete;
+
+  uint16_t Open(std::string_view name, DosAccess access, DosHandle& handle) override;
+  uint16_t Create(std::string_view name, DosHandle& handle) override;
+  uint16_t Read(DosHandle handle, void* buffer, size_t count, size_t& done) override;
+  uint16_t Write(DosHandle handle, const void* buffer, size_t count, size_t& done) override;
+  uint16_t Seek(DosHandle handle, int64_t offset, DosSeekFrom from, int64_t& position) override;
+  uint16_t Truncate(DosHandle handle) override;
+  uint16_t Close(DosHandle handle) override;
+  bool Exists(std::string_view name) override;
+
+ private:
+  DosHandle AddHandle(int fd);
+  int FdOf(DosHandle handle) const;  // -1 for a handle that is not open
+
+  std::vector<int> fds_;  // by handle minus the first handle; -1 where free
+};
+
+}  // namespace vek

@@ -1,0 +1,70 @@
+// The host of the tests: a virtual clock that pauses move on without sleeping, the sysop's
+// keys scripted to arrive when the program waits, and direct reads of the screen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "host/dos_file_system.h"
+#include "machine/host.h"
+
+namespace vek {
+
+class TestHost final : public Host {
+ public:
+  // Every idle call moves the clock on by this much.
+  static constexpr uint32_t kIdleMilliseconds = 10;
+  // A program that keeps waiting with no scripted key left is ended with this exit code
+  // after `StallLimit` idle calls, so a test never hangs.
+  static constexpr uint16_t kStallExitCode = 254;
+
+  TestHost();  // attaches itself to the machine; the clock reads 7 March 1995, 12:00:00
+  ~TestHost() override;
+
+  HostDateTime Now() override;
+  void Delay(uint32_t milliseconds) override;
+  void Idle() override;
+  void Poll() override {}
+  void Beep() override { ++Beeps; }
+  DosFileSystem& Files() override { return files_; }
+
+  void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                uint8_t second);
+  uint64_t ElapsedMilliseconds() const { return elapsed_ms_; }
+
+  // The sysop's keys: one arrives at each idle call while the keyboard buffer has room.
+  void TypeKeys(std::string_view characters);
+  void TypeKeyCode(uint16_t bios_code);
+  void PressFunctionKey(int number);  // F1 .. F10
+  // The next scripted key arrives only after this many further idle calls.
+  void PauseIdles(uint32_t idle_calls);
+  bool KeysPending() const { return !script_.empty(); }
+
+  // The screen, rows and columns 1-based.
+  std::string ScreenRow(int row) const;         // all 80 characters
+  std::string ScreenRowTrimmed(int row) const;  // without trailing blanks
+  std::string ScreenText() const;  // trimmed rows joined by '\n', trailing empty rows dropped
+  uint8_t AttrAt(int column, int row) const;
+  uint8_t CharAt(int column, int row) const;
+
+  int Beeps = 0;
+  uint64_t IdleCalls = 0;
+  bool Stalled = false;
+  uint64_t StallLimit = 100000;
+
+ private:
+  PosixDosFileSystem files_;
+  struct ScriptEntry {
+    uint16_t Key = 0;
+    uint32_t IdlesBefore = 0;  // idle calls that pass before the key arrives
+  };
+  std::deque<ScriptEntry> script_;
+  uint32_t pending_pause_ = 0;
+  int64_t start_seconds_ = 0;  // seconds since 1970 of the clock's starting point, as civil time
+  uint64_t elapsed_ms_ = 0;
+  uint64_t idles_since_key_ = 0;
+};
+
+}  // namespace vek

@@ -1,0 +1,35 @@
+// The file services of DOS (interrupt 21h, functions 3Ch to 42h and 4Eh) as the run time
+// calls them. Each operation gives 0 or the DOS error code of the failure (2 file not
+// found, 3 path not found, 4 too many open files, 5 access denied, 6 bad handle, ...).
+// Names are DOS names: a backslash separates directories and case does not matter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vek {
+
+using DosHandle = int;
+
+enum class DosAccess { Read, Write, ReadWrite };
+enum class DosSeekFrom { Start, Current, End };
+
+class DosFileSystem {
+ public:
+  virtual ~DosFileSystem() = default;
+
+  virtual uint16_t Open(std::string_view name, DosAccess access, DosHandle& handle) = 0;
+  // Creates the file, or empties it when it exists; open for reading and writing.
+  virtual uint16_t Create(std::string_view name, DosHandle& handle) = 0;
+  virtual uint16_t Read(DosHandle handle, void* buffer, size_t count, size_t& done) = 0;
+  virtual uint16_t Write(DosHandle handle, const void* buffer, size_t count, size_t& done) = 0;
+  virtual uint16_t Seek(DosHandle handle, int64_t offset, DosSeekFrom from, int64_t& position) = 0;
+  // Cuts the file at the current position (a write of zero bytes under DOS).
+  virtual uint16_t Truncate(DosHandle handle) = 0;
+  virtual uint16_t Close(DosHandle handle) = 0;
+  // A directory search for the name that accepts entries of any attribute.
+  virtual bool Exists(std::string_view name) = 0;
+};
+
+}  // namespace vek

@@ -1,0 +1,41 @@
+// What the emulated PC needs from the world outside it: the clock, a way to wait, the
+// sysop's terminal and the file system. host/ provides the real one and the test one.
+#pragma once
+
+#include <cstdint>
+
+namespace vek {
+
+class DosFileSystem;
+
+struct HostDateTime {
+  uint16_t Year = 1995;
+  uint8_t Month = 1;
+  uint8_t Day = 1;
+  uint8_t DayOfWeek = 0;  // 0 = Sunday
+  uint8_t Hour = 0;
+  uint8_t Minute = 0;
+  uint8_t Second = 0;
+  uint8_t Hundredths = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual HostDateTime Now() = 0;
+  // A pause: time passes, input that arrives meanwhile is collected.
+  virtual void Delay(uint32_t milliseconds) = 0;
+  // The program gives its time back: wait a short while, or less when input arrives.
+  virtual void Idle() = 0;
+  // Collect whatever input has arrived and bring the sysop's view up to date; never waits.
+  virtual void Poll() = 0;
+  virtual void Beep() = 0;
+  virtual DosFileSystem& Files() = 0;
+};
+
+// The host the machine runs on. A run without an attached host is a programming error.
+void AttachHost(Host* host);
+Host& TheHost();
+
+}  // namespace vek

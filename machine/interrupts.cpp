@@ -1,0 +1,42 @@
+#include "machine/interrupts.h"
+
+#include "machine/host.h"
+#include "machine/per_run.h"
+
+namespace vek {
+namespace {
+PerRun<InterruptLog> interrupt_log;
+}
+
+InterruptLog& Interrupts = *interrupt_log;
+
+void Intr(uint8_t number, Registers& registers) {
+  Interrupts.Count[number]++;
+  Interrupts.LastAx[number] = registers.AX;
+  switch (number) {
+    case 0x10:
+    case 0x11:
+      VideoBiosService(number, registers);
+      break;
+    case 0x15:
+      SystemService(registers);
+      break;
+    case 0x21:
+      DosService(registers);
+      break;
+    case 0x28:
+      DosIdleService(registers);
+      break;
+    case 0x2F:
+      MultiplexService(registers);
+      break;
+    default:
+      break;  // no handler: the registers come back unchanged
+  }
+}
+
+void Tick() {
+  TheHost().Poll();
+}
+
+}  // namespace vek

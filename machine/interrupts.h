@@ -1,0 +1,31 @@
+// Software interrupts of the emulated PC and the points where time passes.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/registers.h"
+
+namespace vek {
+
+// Calls the service behind interrupt `number` with the register block, as DOS code does.
+void Intr(uint8_t number, Registers& registers);
+
+// One turn of a busy-wait loop: where a real PC would have run its interrupt handlers.
+void Tick();
+
+// How often each interrupt was called in this run, and AX at its last call.
+struct InterruptLog {
+  uint32_t Count[256] = {};
+  uint16_t LastAx[256] = {};
+};
+
+extern InterruptLog& Interrupts;
+
+// The services behind Intr(), one per interrupt family.
+void VideoBiosService(uint8_t number, Registers& registers);  // 10h, 11h
+void DosService(Registers& registers);                        // 21h
+void DosIdleService(Registers& registers);                    // 28h
+void MultiplexService(Registers& registers);                  // 2Fh
+void SystemService(Registers& registers);                     // 15h, DESQview's interface
+
+}  // namespace vek

@@ -1,0 +1,68 @@
+// Interrupt 10h (video) and 11h (equipment list) for the colour text screen.
+#include "machine/interrupts.h"
+#include "machine/video.h"
+
+namespace vek {
+namespace {
+
+constexpr uint16_t kEquipmentColor80 = 0x0020;  // initial video mode: 80 x 25 colour
+
+void SetMode(Registers& r) {
+  Video.Mode = static_cast<uint8_t>(r.AL() & 0x7F);
+  Video.Clear();
+  Video.CursorStart = 6;
+  Video.CursorEnd = 7;
+}
+
+void SetCursorShape(Registers& r) {
+  Video.CursorStart = r.CH();
+  Video.CursorEnd = r.CL();
+}
+
+void SetCursorPosition(Registers& r) {
+  if (r.DL() < VideoMemory::kColumns) Video.CursorColumn = r.DL();
+  if (r.DH() < VideoMemory::kRows) Video.CursorRow = r.DH();
+}
+
+void GetCursor(Registers& r) {
+  r.SetDH(Video.CursorRow);
+  r.SetDL(Video.CursorColumn);
+  r.SetCH(Video.CursorStart);
+  r.SetCL(Video.CursorEnd);
+}
+
+void GetMode(Registers& r) {
+  r.SetAL(Video.Mode);
+  r.SetAH(VideoMemory::kColumns);
+  r.SetBH(0);
+}
+
+}  // namespace
+
+void VideoBiosService(uint8_t number, Registers& r) {
+  if (number == 0x11) {
+    r.AX = kEquipmentColor80;
+    return;
+  }
+  switch (r.AH()) {
+    case 0x00:
+      SetMode(r);
+      break;
+    case 0x01:
+      SetCursorShape(r);
+      break;
+    case 0x02:
+      SetCursorPosition(r);
+      break;
+    case 0x03:
+      GetCursor(r);
+      break;
+    case 0x0F:
+      GetMode(r);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,219 @@
+#include "host/dos_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include "tests/support/scratch_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root_ / "Node1" / "Sub");
+    WriteFile(root_ / "Node1" / "Sub" / "file.txt", "content");
+  }
+  // A DOS name under the scratch directory: its parts joined by backslashes.
+  std::string Dos(std::string_view relative) const { return scratch_.Dos(relative); }
+
+  static void WriteFile(const fs::path& path, std::string_view bytes) {
+    WriteFileBytes(path, bytes);
+  }
+  static std::string ReadFile(const fs::path& path) { return ReadFileBytes(path); }
+  static std::set<std::string> Entries(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::string ReadAll(std::string_view name) {
+    DosHandle handle = -1;
+    EXPECT_EQ(files_.Open(name, DosAccess::Read, handle), 0) << name;
+    char buffer[64];
+    size_t done = 0;
+    EXPECT_EQ(files_.Read(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(files_.Close(handle), 0);
+    return std::string(buffer, done);
+  }
+
+  ScratchDir scratch_;
+  const fs::path& root_ = scratch_.Root();
+  PosixDosFileSystem files_;
+};
+
+TEST_F(DosFileSystemTest, EveryPartOfANameIsFoundWhateverItsCase) {
+  for (const char* name : {"NODE1\\sub\\FILE.TXT", "node1\\SUB\\file.txt", "Node1\\Sub\\File.Txt",
+                           "NODE1/SUB/FILE.TXT", "node1\\.\\sub\\..\\SUB\\\\file.TXT"}) {
+    EXPECT_EQ(ReadAll(Dos(name)), "content") << name;
+    EXPECT_TRUE(files_.Exists(Dos(name))) << name;
+  }
+  EXPECT_TRUE(files_.Exists(Dos("NODE1\\SUB")));
+  EXPECT_TRUE(files_.Exists(Dos("NODE1\\SUB\\")));
+  EXPECT_FALSE(files_.Exists(Dos("NODE1\\SUB\\FILE.TXT\\")));
+  EXPECT_FALSE(files_.Exists(Dos("NODE1\\SUB\\OTHER.TXT")));
+  EXPECT_FALSE(files_.Exists(Dos("NODE2\\SUB\\FILE.TXT")));
+  EXPECT_FALSE(files_.Exists(""));
+}
+
+TEST_F(DosFileSystemTest, AnExactNameWinsOverOneInAnotherCase) {
+  WriteFile(root_ / "Node1" / "Sub" / "FILE.TXT", "upper");
+  EXPECT_EQ(ReadAll(Dos("Node1\\Sub\\FILE.TXT")), "upper");
+  EXPECT_EQ(ReadAll(Dos("Node1\\Sub\\file.txt")), "content");
+}
+
+TEST_F(DosFileSystemTest, RelativeNamesStartAtTheCurrentDirectory) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(root_ / "Node1");
+  const std::string text = ReadAll("SUB\\FILE.TXT");
+  DosHandle handle = -1;
+  const uint16_t missing = files_.Open("MISSING\\FILE.TXT", DosAccess::Read, handle);
+  fs::current_path(saved);
+  EXPECT_EQ(text, "content");
+  EXPECT_EQ(missing, 3);
+}
+
+TEST_F(DosFileSystemTest, OpenFailuresGiveTheDosErrorOfTheCause) {
+  const fs::path fifo = root_ / "Node1" / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    DosAccess access;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"NODE1\\SUB\\MISSING.TXT", DosAccess::Read, 2},
+      {"NODE2\\SUB\\FILE.TXT", DosAccess::Read, 3},
+      {"NODE1\\MISSING\\DEEPER\\FILE.TXT", DosAccess::Write, 3},
+      {"NODE1\\SUB\\FILE.TXT\\FILE.TXT", DosAccess::Read, 3},  // a file used as a directory
+      {"NODE1\\SUB", DosAccess::Read, 5},                      // a directory
+      {"NODE1\\SUB", DosAccess::ReadWrite, 5},
+      {"NODE1\\SUB\\FILE.TXT\\", DosAccess::Read, 3},  // no file part
+      {"NODE1\\PIPE", DosAccess::Read, 5},             // must not wait for a writer
+      {"NODE1\\PIPE", DosAccess::Write, 5},
+  };
+  for (const Case& c : cases) {
+    DosHandle handle = -1;
+    EXPECT_EQ(files_.Open(Dos(c.name), c.access, handle), c.error) << c.name;
+  }
+  DosHandle handle = -1;
+  EXPECT_EQ(files_.Open("", DosAccess::Read, handle), 2);
+  EXPECT_EQ(files_.Open(std::string_view("\0FILE.TXT", 9), DosAccess::Read, handle), 2);
+  EXPECT_EQ(files_.Open(std::string(5000, 'A'), DosAccess::Read, handle), 3);
+}
+
+TEST_F(DosFileSystemTest, CreateKeepsTheWrittenNameUnlessAnotherCaseExists) {
+  DosHandle handle = -1;
+  ASSERT_EQ(files_.Create(Dos("NODE1\\SUB\\NewFile.Txt"), handle), 0);
+  EXPECT_EQ(files_.Close(handle), 0);
+
+  ASSERT_EQ(files_.Create(Dos("NODE1\\SUB\\FILE.TXT"), handle), 0);
+  size_t done = 0;
+  EXPECT_EQ(files_.Write(handle, "new", 3, done), 0);
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(files_.Close(handle), 0);
+
+  EXPECT_EQ(Entries(root_ / "Node1" / "Sub"), (std::set<std::string>{"NewFile.Txt", "file.txt"}));
+  EXPECT_EQ(ReadFile(root_ / "Node1" / "Sub" / "file.txt"), "new");  // emptied, then written
+}
+
+TEST_F(DosFileSystemTest, CreateFailuresGiveTheDosErrorOfTheCause) {
+  struct Case {
+    const char* name;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"NODE2\\NEW.TXT", 3},
+      {"NODE1\\SUB\\FILE.TXT\\NEW.TXT", 3},
+      {"NODE1\\SUB", 5},
+      {"NODE1\\NEW\\", 3},
+  };
+  for (const Case& c : cases) {
+    DosHandle handle = -1;
+    EXPECT_EQ(files_.Create(Dos(c.name), handle), c.error) << c.name;
+  }
+  DosHandle handle = -1;
+  EXPECT_EQ(files_.Create("", handle), 2);
+  EXPECT_EQ(Entries(root_ / "Node1"), std::set<std::string>{"Sub"});
+}
+
+TEST_F(DosFileSystemTest, ReadWriteSeekAndTruncateWorkOnOneHandle) {
+  DosHandle handle = -1;
+  ASSERT_EQ(files_.Create(Dos("NODE1\\DATA.BIN"), handle), 0);
+  size_t done = 0;
+  ASSERT_EQ(files_.Write(handle, "hello world", 11, done), 0);
+  int64_t position = -1;
+  ASSERT_EQ(files_.Seek(handle, 6, DosSeekFrom::Start, position), 0);
+  EXPECT_EQ(position, 6);
+  char buffer[16];
+  ASSERT_EQ(files_.Read(handle, buffer, sizeof buffer, done), 0);
+  EXPECT_EQ(std::string(buffer, done), "world");
+  ASSERT_EQ(files_.Seek(handle, -6, DosSeekFrom::Current, position), 0);
+  EXPECT_EQ(position, 5);
+  ASSERT_EQ(files_.Truncate(handle), 0);
+  ASSERT_EQ(files_.Seek(handle, 0, DosSeekFrom::End, position), 0);
+  EXPECT_EQ(position, 5);
+  EXPECT_EQ(files_.Close(handle), 0);
+  EXPECT_EQ(ReadFile(root_ / "Node1" / "DATA.BIN"), "hello");
+}
+
+TEST_F(DosFileSystemTest, HandlesAreCheckedAndAccessIsEnforced) {
+  DosHandle reader = -1;
+  ASSERT_EQ(files_.Open(Dos("NODE1\\SUB\\FILE.TXT"), DosAccess::Read, reader), 0);
+  size_t done = 0;
+  EXPECT_EQ(files_.Write(reader, "x", 1, done), 5);
+  DosHandle writer = -1;
+  ASSERT_EQ(files_.Open(Dos("NODE1\\SUB\\FILE.TXT"), DosAccess::Write, writer), 0);
+  EXPECT_NE(writer, reader);
+  char byte;
+  EXPECT_EQ(files_.Read(writer, &byte, 1, done), 5);
+  EXPECT_EQ(files_.Close(reader), 0);
+  EXPECT_EQ(files_.Close(writer), 0);
+
+  int64_t position = 0;
+  for (DosHandle bad : {reader, writer, -1, 0, 1000}) {
+    EXPECT_EQ(files_.Close(bad), 6) << bad;
+    EXPECT_EQ(files_.Read(bad, &byte, 1, done), 6) << bad;
+    EXPECT_EQ(files_.Write(bad, "x", 1, done), 6) << bad;
+    EXPECT_EQ(files_.Seek(bad, 0, DosSeekFrom::Start, position), 6) << bad;
+    EXPECT_EQ(files_.Truncate(bad), 6) << bad;
+  }
+}
+
+TEST_F(DosFileSystemTest, AFullDiskIsADiskWriteError) {
+  DosHandle handle = -1;
+  ASSERT_EQ(files_.Open("/dev/full", DosAccess::Write, handle), 0);
+  size_t done = 0;
+  EXPECT_EQ(files_.Write(handle, "data", 4, done), 101);
+  EXPECT_EQ(files_.Close(handle), 0);
+}
+
+TEST_F(DosFileSystemTest, DestroyingTheFileSystemClosesItsHandles) {
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  {
+    PosixDosFileSystem files;
+    DosHandle handle = -1;
+    ASSERT_EQ(files.Open(Dos("NODE1\\SUB\\FILE.TXT"), DosAccess::Read, handle), 0);
+    ASSERT_EQ(files.Create(Dos("NODE1\\OTHER.TXT"), handle), 0);
+    EXPECT_EQ(open_descriptors(), before + 2);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace
+}  // namespace vek

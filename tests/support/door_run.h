@@ -1,0 +1,47 @@
+// A fresh door run on the test host for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/setup/door_context.h"
+#include "host/test/test_host.h"
+#include "machine/per_run.h"
+#include "runtime/crt.h"
+#include "runtime/program.h"
+
+namespace vek {
+
+class DoorRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartRun(); }
+
+  // Runs body as the program's body; gives the exit code.
+  int Run(const std::function<void()>& body, std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), "VEKBBS.EXE");
+    return RunProgram(body, std::move(arguments));
+  }
+
+  // The console as the start-up leaves it for a local run: colour screen, light grey on
+  // black, window above the status row.
+  void StartLocalConsole() {
+    CrtInit();
+    Door.LocalMode = true;
+    Door.LocalColor = true;
+    Door.ScreenRows = 25;
+    Door.DefaultForeground = Door.CurrentForeground = Door.LocalForeground = 7;
+    Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
+    Door.StatusForeground = 7;
+    Door.StatusBackground = 1;
+    Door.CommandStackingEnabled = true;
+    Door.StatusLineEnabled = true;
+    Window(1, 1, 80, 24);
+  }
+
+  TestHost host;
+};
+
+}  // namespace vek
