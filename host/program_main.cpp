@@ -1,0 +1,35 @@
+// The program's entry: the host's own options come off the command line, the machine runs
+// on the real host, and the program gets the rest of its arguments.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "host/host_options.h"
+#include "host/real_host.h"
+#include "machine/host.h"
+#include "machine/per_run.h"
+#include "runtime/program.h"
+
+int main(int argc, char** argv) {
+  vek::HostOptions options;
+  std::string error;
+  if (!vek::ParseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "vekbbs: %s\n", error.c_str());
+    return 2;
+  }
+  vek::StartRun();
+  vek::RealHost host(options);
+  vek::AttachHost(&host);
+  host.Start();
+  int code = 0;
+  try {
+    code = vek::RunProgram(vek::ProgramBody, options.ProgramArguments);
+  } catch (const std::exception& failure) {
+    // Not the program's own end: put the terminal back before saying what went wrong.
+    host.Finish();
+    std::fprintf(stderr, "vekbbs: %s\n", failure.what());
+    return 255;
+  }
+  host.Finish();
+  return code;
+}

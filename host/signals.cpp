@@ -1,0 +1,110 @@
+#include "host/signals.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace vek {
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+// Written only while disarmed, read by the handlers while armed.
+struct TerminalRestore {
+  int Fd = -1;
+  struct termios Mode {};
+  char Sequence[512] = {};
+  size_t SequenceLength = 0;
+};
+TerminalRestore restore;
+volatile std::sig_atomic_t restore_armed = 0;
+
+// A stack overflow is a crash too; its handler needs a stack of its own.
+alignas(16) char alternate_stack[64 * 1024];
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void OnStop(int) {
+  stop_requested = 1;
+}
+
+void OnFatal(int number) {
+  RestoreTerminalNow();
+  // The handler was reset to the default on entry; raising again ends the program as the
+  // signal would have.
+  raise(number);
+}
+
+void RestoreAtExit() {
+  RestoreTerminalNow();
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a stop request breaks the host out of its wait.
+  action.sa_handler = OnStop;
+  for (const int number : kStopSignals) sigaction(number, &action, nullptr);
+
+  action.sa_handler = OnFatal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+  for (const int number : kFatalSignals) sigaction(number, &action, nullptr);
+
+  action.sa_handler = SIG_IGN;
+  action.sa_flags = 0;
+  sigaction(SIGPIPE, &action, nullptr);
+
+  std::atexit(RestoreAtExit);
+}
+
+bool TakeStopRequest() {
+  if (stop_requested == 0) return false;
+  stop_requested = 0;
+  return true;
+}
+
+void SetTerminalRestore(int fd, const termios& mode, std::string_view reset_sequence) {
+  restore_armed = 0;
+  restore.Fd = fd;
+  restore.Mode = mode;
+  restore.SequenceLength = std::min(reset_sequence.size(), sizeof restore.Sequence);
+  std::memcpy(restore.Sequence, reset_sequence.data(), restore.SequenceLength);
+  restore_armed = 1;
+}
+
+void ClearTerminalRestore() {
+  restore_armed = 0;
+}
+
+void RestoreTerminalNow() {
+  if (restore_armed == 0) return;
+  restore_armed = 0;
+  const char* next = restore.Sequence;
+  size_t left = restore.SequenceLength;
+  while (left > 0) {
+    const ssize_t written = write(restore.Fd, next, left);
+    if (written <= 0) break;
+    next += written;
+    left -= static_cast<size_t>(written);
+  }
+  tcsetattr(restore.Fd, TCSANOW, &restore.Mode);
+}
+
+}  // namespace vek

@@ -1,0 +1,27 @@
+// The program's signals. A request to stop (SIGINT, SIGTERM, SIGQUIT, SIGHUP) is only noted
+// here; the host ends the program at its next wait, as Ctrl-Break did. A crash (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT) puts the sysop's terminal back before the program dies.
+#pragma once
+
+#include <string_view>
+
+struct termios;
+
+namespace vek {
+
+// Installs the handlers; SIGPIPE is ignored, SIGWINCH left alone. Call before the terminal
+// view starts, so that curses keeps its hands off the stop signals.
+void InstallSignalHandlers();
+
+// True once for each stop request that arrived; taking it clears it.
+bool TakeStopRequest();
+
+// What a crash or an exit without Finish writes to put the terminal back: the terminal mode
+// to set on fd, and the control sequence that ends the full-screen mode.
+void SetTerminalRestore(int fd, const termios& mode, std::string_view reset_sequence);
+void ClearTerminalRestore();
+
+// Puts the terminal back now, if a restore is set; safe inside a signal handler.
+void RestoreTerminalNow();
+
+}  // namespace vek

@@ -1,0 +1,121 @@
+#include "host/host_options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+// argv as main() gets it, from string literals.
+class CommandLine {
+ public:
+  CommandLine(std::initializer_list<const char*> arguments)
+      : texts_(arguments.begin(), arguments.end()) {
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  int Argc() const { return static_cast<int>(texts_.size()); }
+  char** Argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
+
+TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
+  CommandLine line{"vekbbs",     "/L",          "--com1=tty:/dev/ttyUSB0", "/M2",
+                   "--headless", "--com2=fd:3", "/P/SRV/BBS/NODE1",        "--com4=stdio",
+                   "-x",         "--verbose"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
+  EXPECT_TRUE(options.Headless);
+  EXPECT_THAT(options.ComWires,
+              testing::ElementsAre(testing::Pair(1, "tty:/dev/ttyUSB0"), testing::Pair(2, "fd:3"),
+                                   testing::Pair(4, "stdio")));
+  EXPECT_THAT(options.ProgramArguments,
+              testing::ElementsAre("vekbbs", "/L", "/M2", "/P/SRV/BBS/NODE1", "-x", "--verbose"));
+}
+
+TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
+  CommandLine line{"door", "/M1", ""};
+  HostOptions options;
+  options.Headless = true;  // left from before: parsing starts afresh
+  options.ComWires[3] = "stdio";
+  std::string error = "old";
+  ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error));
+  EXPECT_TRUE(error.empty());
+  EXPECT_FALSE(options.Headless);
+  EXPECT_TRUE(options.ComWires.empty());
+  EXPECT_THAT(options.ProgramArguments, testing::ElementsAre("door", "/M1", ""));
+}
+
+TEST(HostOptionsTest, AcceptsEveryWireForm) {
+  for (const char* argument : {"--com1=tty:/dev/pts/3", "--com2=tty:relative/path", "--com3=fd:0",
+                               "--com3=fd:017", "--com4=stdio"}) {
+    SCOPED_TRACE(argument);
+    CommandLine line{"vekbbs", argument};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
+    ASSERT_EQ(options.ComWires.size(), 1u);
+    EXPECT_EQ("--com" + std::to_string(options.ComWires.begin()->first) + "=" +
+                  options.ComWires.begin()->second,
+              argument);
+  }
+}
+
+TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
+  const struct {
+    std::vector<const char*> Arguments;
+    const char* Culprit;
+  } kCases[] = {
+      {{"--com0=stdio"}, "--com0=stdio"},
+      {{"--com5=stdio"}, "--com5=stdio"},
+      {{"--com12=stdio"}, "--com12=stdio"},
+      {{"--comx=stdio"}, "--comx=stdio"},
+      {{"--com=stdio"}, "--com=stdio"},
+      {{"--com"}, "--com"},
+      {{"--com1"}, "--com1"},
+      {{"--com1="}, "--com1="},
+      {{"--com1=tty:"}, "--com1=tty:"},
+      {{"--com1=tty"}, "--com1=tty"},
+      {{"--com1=fd:"}, "--com1=fd:"},
+      {{"--com1=fd:x"}, "--com1=fd:x"},
+      {{"--com1=fd:-1"}, "--com1=fd:-1"},
+      {{"--com1=fd:3x"}, "--com1=fd:3x"},
+      {{"--com1=fd:99999999999999999999"}, "--com1=fd:99999999999999999999"},
+      {{"--com1=STDIO"}, "--com1=STDIO"},
+      {{"--com1=socket:1"}, "--com1=socket:1"},
+      {{"--headless=yes"}, "--headless=yes"},
+      {{"/L", "--com2=stdio", "--com2=fd:4"}, "--com2=fd:4"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Culprit);
+    std::vector<char*> argv{const_cast<char*>("vekbbs")};
+    for (const char* argument : c.Arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error));
+    EXPECT_THAT(error, testing::StartsWith(std::string(c.Culprit) + ":"));
+  }
+}
+
+TEST(HostOptionsTest, AMissingArgumentVectorIsSafe) {
+  HostOptions options;
+  std::string error;
+  EXPECT_TRUE(ParseHostOptions(0, nullptr, options, error));
+  EXPECT_THAT(options.ProgramArguments, testing::ElementsAre(""));
+
+  char* holes[] = {nullptr, nullptr, nullptr};
+  EXPECT_TRUE(ParseHostOptions(2, holes, options, error));
+  EXPECT_THAT(options.ProgramArguments, testing::ElementsAre(""));
+}
+
+}  // namespace
+}  // namespace vek
