@@ -1,0 +1,100 @@
+#include "door/console/input.h"
+
+#include <string>
+#include <string_view>
+
+#include "door/console/output.h"
+#include "door/setup/door_context.h"
+#include "door/setup/environment.h"
+#include "machine/interrupts.h"
+#include "runtime/crt.h"
+
+namespace vek {
+namespace {
+
+constexpr char kBackspace = 8;
+constexpr char kTab = 9;
+constexpr char kCarriageReturn = 13;
+constexpr char kCtrlA = 1;
+constexpr char kCtrlN = 14;
+constexpr std::string_view kRubOut = "\b \b";
+
+// A key of the local keyboard. An extended key (a zero byte, then its scan code) is the
+// sysop's and never reaches the door's prompts.
+char ReadLocalKey() {
+  const char key = ReadKey();
+  if (key == 0 && KeyPressed()) ReadKey();
+  return key;
+}
+
+// The piece of CommandStack before its first semicolon; the rest after that semicolon
+// stays stacked.
+String255 TakeStackedCommand() {
+  const std::string_view stack = Door.CommandStack;
+  const size_t semicolon = stack.find(';');
+  const String255 piece = stack.substr(0, semicolon);
+  const std::string rest(semicolon == std::string_view::npos ? std::string_view{}
+                                                             : stack.substr(semicolon + 1));
+  Door.CommandStack = rest;
+  return piece;
+}
+
+}  // namespace
+
+char WaitForAnyKeySource() {
+  Door.WaitPassCount = 0;
+  Door.LastKeyRemote = false;
+  char key = 0;
+  for (;;) {
+    if (KeyPressed()) key = ReadLocalKey();
+    if (key == 0 && Door.WaitPassCount % 100 == 99) ReleaseTimeSlice();
+    ++Door.WaitPassCount;
+    if (Door.StatusLineEnabled && Door.WaitPassCount > 1000) Door.WaitPassCount = 0;
+    if (key != 0) return key;
+    Tick();
+  }
+}
+
+char ConsoleReadKey() {
+  for (;;) {
+    const char key = WaitForAnyKeySource();
+    if (key != kCtrlA && key != kCtrlN) return key;
+  }
+}
+
+char ReadFilteredKey() {
+  const char key = ConsoleReadKey();
+  const auto code = static_cast<unsigned char>(key);
+  if (key == kBackspace || key == kTab || key == kCarriageReturn || (code >= 32 && code <= 126))
+    return key;
+  return '.';
+}
+
+String255 ConsoleReadLine() {
+  String255 line = TakeStackedCommand();
+  if (!line.empty()) {
+    ConsoleWrite(line);
+  } else {
+    for (char key; (key = ReadFilteredKey()) != kCarriageReturn;) {
+      if (key != kBackspace) {
+        line += key;
+        ConsoleWrite(std::string_view(&key, 1));
+      } else if (!line.empty()) {
+        line.pop_back();
+        ConsoleWrite(kRubOut);
+      }
+    }
+    if (Door.CommandStackingEnabled && std::string_view(line).find(';') != std::string_view::npos) {
+      Door.CommandStack = line;
+      line = TakeStackedCommand();
+    }
+  }
+  ConsoleWriteLine();
+  return line;
+}
+
+bool ConsoleKeyWaiting() {
+  return KeyPressed();
+}
+
+}  // namespace vek

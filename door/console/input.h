@@ -1,0 +1,15 @@
+// Keys and lines from the caller and the sysop. While waiting, the input layer also gives
+// the processor's time back.
+#pragma once
+
+#include "runtime/short_string.h"
+
+namespace vek {
+
+char WaitForAnyKeySource();  // never 0
+char ConsoleReadKey();       // never Ctrl-A (1) or Ctrl-N (14); no echo
+char ReadFilteredKey();      // unprintable keys but BS, TAB and CR become "."
+String255 ConsoleReadLine();
+bool ConsoleKeyWaiting();
+
+}  // namespace vek

@@ -1,0 +1,12 @@
+#include "door/setup/door_context.h"
+
+#include "machine/per_run.h"
+
+namespace vek {
+namespace {
+PerRun<DoorContext> door_context;
+}
+
+DoorContext& Door = *door_context;
+
+}  // namespace vek

@@ -1,0 +1,107 @@
+// The one record of state of a door run: configuration, caller and run-time fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/program.h"
+#include "runtime/short_string.h"
+
+namespace vek {
+
+// The kind of drop file, by the number the node configuration names it with.
+enum BbsTypeValue : uint8_t {
+  kBbsLocal = 1,
+  kBbsQuick = 3,
+  kBbsPcb12 = 4,
+  kBbsWwiv = 5,
+  kBbsPcb15 = 6,
+  kBbsRbbs = 7,
+  kBbsPhoenix = 8,
+  kBbsCallinfo = 9,
+  kBbsPcb14 = 10,
+  kBbsDoorSys = 11,
+  kBbsSpitfire = 12,
+  kBbs2am = 13,
+  kBbsTribbs = 14,
+};
+
+// What the caller's terminal shows.
+enum DisplayModeValue : uint8_t {
+  kDisplayPlain = 1,
+  kDisplayGraphics = 2,
+  kDisplayAnsi = 3,
+  kDisplayAnsiMusic = 4,
+  kDisplayRip = 5,
+};
+
+struct ClockTime {
+  uint16_t Hour = 0, Minute = 0, Second = 0;
+};
+
+struct DoorContext {
+  // Configuration, from the node configuration file and the command line.
+  uint8_t BbsType = 0;
+  ShortString<30> SysopFirstName;
+  ShortString<30> SysopLastName;
+  ShortString<70> BbsName;
+  String255 PauseCode;
+  uint16_t MaxMinutes = 0;
+  bool LocalColor = false;
+  bool DorinfoColor1 = false;
+  uint8_t StatusForeground = 0;
+  uint8_t StatusBackground = 0;
+  bool StatusLineEnabled = false;
+  bool UseFossil = false;
+  int32_t LockedBaud = 0;
+  std::array<uint16_t, 4> PortBase = {};  // element 0 is COM1
+  std::array<uint8_t, 4> PortIrq = {};
+  uint8_t ComPort = 0;
+  uint8_t NodeNumber = 0;
+  String255 DropFilePath;
+  bool ForceLocal = false;
+  ShortString<2> ConfigNodeSuffix;
+  bool LocalRipRequested = false;
+  bool LocalScreenOff = false;
+  bool NetworkTimeSlice = false;
+
+  // The caller, from the drop file.
+  ShortString<30> UserFirstName;
+  ShortString<30> UserLastName;
+  uint16_t SecurityLevel = 0;
+  int16_t TimeAllowed = 0;
+  int32_t BaudRate = 0;
+  bool LocalMode = false;
+  uint8_t DisplayMode = 0;
+
+  // Run time.
+  ClockTime StartTime;
+  uint8_t ScreenRows = 0;
+  uint8_t DefaultForeground = 0;
+  uint8_t DefaultBackground = 0;
+  uint8_t CurrentForeground = 0;
+  uint8_t CurrentBackground = 0;
+  uint8_t LocalForeground = 0;
+  uint8_t LocalBackground = 0;
+  bool LocalAnsiActive = false;
+  int16_t TimeAdjust = 0;
+  bool StatusRedrawPending = false;
+  bool HelpLineShown = false;
+  bool InChat = false;
+  String255 CommandStack;
+  bool CommandStackingEnabled = false;
+  int16_t WaitPassCount = 0;
+  bool LastKeyRemote = false;
+  bool PortOpen = false;
+  uint16_t StartVideoMode = 0;
+  ExitProcedure SavedExitProc = nullptr;
+  uint8_t MultitaskerKind = 0;
+  bool DesqviewAware = false;
+};
+
+extern DoorContext& Door;
+
+// The door's title, shown on the status line and the local-screen-off notice.
+inline constexpr const char* ProgramTitle = "Vek-BBS - Version 2.00";
+
+}  // namespace vek

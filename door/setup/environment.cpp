@@ -1,0 +1,111 @@
+#include "door/setup/environment.h"
+
+#include <string_view>
+
+#include "door/console/output.h"
+#include "door/setup/door_context.h"
+#include "machine/interrupts.h"
+#include "runtime/crt.h"
+
+namespace vek {
+namespace {
+
+constexpr std::string_view kMultitaskerLines[] = {
+    "No Multiplexer Detected", "DESQview Detected", "Windows 3.xx Detected",
+    "OS/2 Detected",           "Win/NT Detected",   "Dos 5.0 with Network Detected",
+    "Dos 5.0+ Detected",
+};
+
+// DESQview answers its version query, made through the DOS set-date call.
+bool DesqviewPresent() {
+  Registers r;
+  r.AX = 0x2B01;
+  r.CX = 0x4445;
+  r.DX = 0x5351;
+  Intr(0x21, r);
+  return r.AL() != 0xFF;
+}
+
+bool WindowsEnhancedMode() {
+  Registers r;
+  r.AX = 0x1600;
+  Intr(0x2F, r);
+  const uint8_t al = r.AL();
+  return al != 0x00 && al != 0x01 && al != 0x80 && al != 0xFF;
+}
+
+void Multiplex(uint16_t ax) {
+  Registers r;
+  r.AX = ax;
+  Intr(0x2F, r);
+}
+
+void DesqviewCall(uint16_t ax) {
+  Registers r;
+  r.AX = ax;
+  Intr(0x15, r);
+}
+
+}  // namespace
+
+void DetectMultitasker() {
+  Door.MultitaskerKind = kMultitaskerNone;
+  if (DesqviewPresent()) {
+    Door.MultitaskerKind = kMultitaskerDesqview;
+    return;
+  }
+  if (WindowsEnhancedMode()) {
+    Door.MultitaskerKind = kMultitaskerWindows;
+    return;
+  }
+  Registers version;
+  version.SetAH(0x30);
+  Intr(0x21, version);
+  const uint8_t major = version.AL();
+  if (major == 10 || major == 20) {
+    Door.MultitaskerKind = kMultitaskerOs2;
+    return;
+  }
+  if (major >= 5 && major <= 9) {
+    Registers true_version;
+    true_version.AX = 0x3306;
+    Intr(0x21, true_version);
+    if (true_version.BX == 0x3205) {
+      Door.MultitaskerKind = kMultitaskerWindowsNt;
+    } else if (true_version.BL() >= 5) {
+      Door.MultitaskerKind = kMultitaskerDos5Network;
+    }
+  }
+}
+
+void ReportMultitasker() {
+  ConsoleSetColor(2, 0);
+  const uint8_t kind = Door.MultitaskerKind;
+  CrtWriteLine(kind <= kMultitaskerDos5 ? kMultitaskerLines[kind] : kMultitaskerLines[0]);
+  ReleaseTimeSlice();
+}
+
+void ReleaseTimeSlice() {
+  switch (Door.MultitaskerKind) {
+    case kMultitaskerDesqview:
+      if (Door.DesqviewAware) {
+        DesqviewCall(0x101A);
+        DesqviewCall(0x1000);
+        DesqviewCall(0x1025);
+      }
+      break;
+    case kMultitaskerWindows:
+    case kMultitaskerOs2:
+    case kMultitaskerWindowsNt:
+    case kMultitaskerDos5Network:
+      Multiplex(0x1680);
+      break;
+    default: {
+      Registers r;
+      Intr(0x28, r);
+      break;
+    }
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,70 @@
+#include "door/app/door_main.h"
+
+#include <string>
+
+#include "tests/support/door_run.h"
+
+namespace vek {
+namespace {
+
+class DoorMainTest : public DoorRunTest {
+ protected:
+  int RunDoor() { return Run(ProgramBody); }
+
+  // Where the menu's rows stand on the local screen after it has been drawn.
+  static constexpr int kTitleRow = 2;
+  static constexpr int kQuestionRow = 9;
+  static constexpr int kFirstChoiceRow = 11;
+};
+
+TEST_F(DoorMainTest, ShowsTheTitleBoxAndMenuInColour) {
+  host.TypeKeys("Q");
+  EXPECT_EQ(RunDoor(), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(host.ScreenText(),
+            "\n"
+            "                 **************************************************\n"
+            "                 *           Vek-BBS BBS Advertisement Door       *\n"
+            "                 *                  Version 2.00                  *\n"
+            "                 *                                                *\n"
+            "                 **************************************************\n"
+            "\n\n"
+            "                    What would you like to do?\n"
+            "\n"
+            "                     [A]    -    Add an Advertisement\n"
+            "                     [R]    -    Read Advertisements\n"
+            "                     [L]    -    Read Last Advertisement\n"
+            "                     [I]    -    Instructions\n"
+            "                     [Q]    -    Quit");
+  EXPECT_EQ(host.AttrAt(18, kTitleRow), 0x0C);      // border light red
+  EXPECT_EQ(host.AttrAt(30, kTitleRow + 1), 0x0B);  // program name light cyan
+  EXPECT_EQ(host.AttrAt(67, kTitleRow + 1), 0x0C);
+  EXPECT_EQ(host.AttrAt(37, kTitleRow + 2), 0x03);  // version cyan
+  EXPECT_EQ(host.AttrAt(21, kQuestionRow), 0x0B);
+  EXPECT_EQ(host.AttrAt(22, kFirstChoiceRow), 0x0B);  // bracket
+  EXPECT_EQ(host.AttrAt(23, kFirstChoiceRow), 0x0E);  // letter yellow
+  EXPECT_EQ(host.AttrAt(24, kFirstChoiceRow), 0x0B);
+  EXPECT_EQ(host.AttrAt(30, kFirstChoiceRow), 0x0B);
+}
+
+TEST_F(DoorMainTest, OtherKeysRedrawTheMenuAndLowerCaseQuits) {
+  host.TypeKeys("xZ5\x1b q");
+  EXPECT_EQ(RunDoor(), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_FALSE(host.KeysPending());
+  EXPECT_EQ(host.ScreenRowTrimmed(15), "                     [Q]    -    Quit");
+  EXPECT_EQ(host.ScreenRowTrimmed(16), "");  // redrawn from a cleared screen, not scrolled
+}
+
+TEST_F(DoorMainTest, StartUpLeavesTheStatusRowOutsideTheWindow) {
+  host.TypeKeys("q");
+  RunDoor();
+  EXPECT_EQ(Crt.WindMaxY, 23);
+  EXPECT_TRUE(Door.LocalMode);
+  EXPECT_EQ(Door.DisplayMode, kDisplayAnsi);
+  EXPECT_EQ(DoorApp.CallerFullName, " ");
+  EXPECT_EQ(DoorApp.MenuChoice, 'q');
+}
+
+}  // namespace
+}  // namespace vek
