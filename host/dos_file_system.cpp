@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 namespace vek {
@@ -20,6 +21,7 @@ constexpr uint16_t kTooManyOpenFiles = 4;
 constexpr uint16_t kAccessDenied = 5;
 constexpr uint16_t kBadHandle = 6;
 constexpr uint16_t kSeekError = 25;
+constexpr uint16_t kLockViolation = 33;
 constexpr uint16_t kReadFault = 100;
 constexpr uint16_t kWriteFault = 101;
 constexpr uint16_t kWriteProtected = 150;
@@ -169,6 +171,36 @@ uint16_t CheckOpened(int fd) {
   return 0;
 }
 
+uint16_t SetLock(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;  // from the start, to the end however far it grows
+  int result;
+  do {
+    result = fcntl(fd, F_SETLKW, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : kLockViolation;
+}
+
+// The name Create would give a new file: a missing last part as written.
+uint16_t ResolveForCreate(std::string_view name, std::string& path) {
+  const ResolvedName resolved = Resolve(name);
+  if (resolved.error != 0 && resolved.error != kFileNotFound) return resolved.error;
+  if (resolved.path.empty()) return kFileNotFound;
+  if (resolved.no_file_part) return kPathNotFound;
+  path = resolved.path;
+  return 0;
+}
+
+// The permissions a file created by open() would get, or those of the file it replaces.
+mode_t ModeFor(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 PosixDosFileSystem::~PosixDosFileSystem() {
@@ -218,13 +250,10 @@ uint16_t PosixDosFileSystem::Open(std::string_view name, DosAccess access, DosHa
 }
 
 uint16_t PosixDosFileSystem::Create(std::string_view name, DosHandle& handle) {
-  const ResolvedName resolved = Resolve(name);
   // A missing last part is what Create makes; it keeps the name as written.
-  if (resolved.error != 0 && resolved.error != kFileNotFound) return resolved.error;
-  if (resolved.path.empty()) return kFileNotFound;
-  if (resolved.no_file_part) return kPathNotFound;
-  const int fd =
-      OpenFile(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  std::string path;
+  if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
+  const int fd = OpenFile(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == EROFS) return kWriteProtected;
     if (errno == ENOSPC || errno == EDQUOT) return kAccessDenied;  // DOS: directory full
@@ -313,6 +342,48 @@ bool PosixDosFileSystem::Exists(std::string_view name) {
   if (resolved.no_file_part)
     return stat(resolved.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   return lstat(resolved.path.c_str(), &info) == 0;
+}
+
+uint16_t PosixDosFileSystem::Lock(DosHandle handle) {
+  const int fd = FdOf(handle);
+  return fd < 0 ? kBadHandle : SetLock(fd, F_WRLCK);
+}
+
+uint16_t PosixDosFileSystem::Unlock(DosHandle handle) {
+  const int fd = FdOf(handle);
+  return fd < 0 ? kBadHandle : SetLock(fd, F_UNLCK);
+}
+
+uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& handle,
+                                          std::string& created) {
+  std::string path;
+  if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
+  std::string pattern = path + ".XXXXXX";
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EROFS) return kWriteProtected;
+    return OpenError(errno);
+  }
+  fchmod(fd, ModeFor(path));
+  created = pattern;
+  handle = AddHandle(fd);
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Replace(std::string_view from, std::string_view to) {
+  const ResolvedName source = Resolve(from);
+  if (source.error != 0) return source.error;
+  std::string target;
+  if (const uint16_t error = ResolveForCreate(to, target); error != 0) return error;
+  if (rename(source.path.c_str(), target.c_str()) != 0) return OpenError(errno);
+  return 0;
+}
+
+uint16_t PosixDosFileSystem::Delete(std::string_view name) {
+  const ResolvedName resolved = Resolve(name);
+  if (resolved.error != 0) return resolved.error;
+  if (unlink(resolved.path.c_str()) != 0) return OpenError(errno);
+  return 0;
 }
 
 }  // namespace vek

@@ -24,6 +24,11 @@ class PosixDosFileSystem final : public DosFileSystem {
   uint16_t Truncate(DosHandle handle) override;
   uint16_t Close(DosHandle handle) override;
   bool Exists(std::string_view name) override;
+  uint16_t Lock(DosHandle handle) override;
+  uint16_t Unlock(DosHandle handle) override;
+  uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override;
+  uint16_t Replace(std::string_view from, std::string_view to) override;
+  uint16_t Delete(std::string_view name) override;
 
  private:
   DosHandle AddHandle(int fd);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vek {
@@ -30,6 +31,19 @@ class DosFileSystem {
   virtual uint16_t Close(DosHandle handle) = 0;
   // A directory search for the name that accepts entries of any attribute.
   virtual bool Exists(std::string_view name) = 0;
+
+  // The one lock on the whole file, shared by every program that opens it (other nodes on
+  // this machine or, through a network file system, on others); Lock waits for it.
+  virtual uint16_t Lock(DosHandle handle) = 0;
+  virtual uint16_t Unlock(DosHandle handle) = 0;
+  // Creates a file of a name of its own in the directory `name` is in, open for reading and
+  // writing, to take the place of `name` later; `created` is its name.
+  virtual uint16_t CreateBeside(std::string_view name, DosHandle& handle,
+                                std::string& created) = 0;
+  // Puts the file `from` in the place of `to` in one step: a reader sees the old file or the
+  // new one, never a part. `to` is found as Create finds a name.
+  virtual uint16_t Replace(std::string_view from, std::string_view to) = 0;
+  virtual uint16_t Delete(std::string_view name) = 0;
 };
 
 }  // namespace vek

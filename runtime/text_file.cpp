@@ -28,8 +28,10 @@ constexpr size_t kLineLimit = String255::kCapacity;
 
 TextFile::~TextFile() {
   if (mode_ == Mode::Closed) return;
-  if (mode_ == Mode::Output) FlushBuffer();
+  // Half a block is never written, and a replacement not closed replaces nothing.
+  if (mode_ == Mode::Output && !in_block_ && replacing_.empty()) FlushBuffer();
   files_->Close(handle_);
+  if (!replacing_.empty()) files_->Delete(replacing_);
 }
 
 void TextFile::Assign(std::string_view name) {
@@ -54,6 +56,9 @@ uint16_t TextFile::Open(OpenKind kind) {
     case OpenKind::Append:
       // Read and write: the last block is read to find the end mark.
       error = files.Open(name_, DosAccess::ReadWrite, handle);
+      break;
+    case OpenKind::Replacing:
+      error = files.CreateBeside(name_, handle, replacing_);
       break;
   }
   if (error != 0) return error;
@@ -104,9 +109,16 @@ uint16_t TextFile::CutAtEndMark() {
 }
 
 uint16_t TextFile::CloseFile() {
+  if (in_block_) buffer_.clear();  // a block not ended is not written
+  in_block_ = false;
   uint16_t error = mode_ == Mode::Output ? FlushBuffer() : 0;
   const uint16_t close_error = files_->Close(handle_);
   if (error == 0) error = close_error;
+  if (!replacing_.empty()) {
+    if (error == 0) error = files_->Replace(replacing_, name_);
+    if (error != 0) files_->Delete(replacing_);
+    replacing_.clear();
+  }
   mode_ = Mode::Closed;
   files_ = nullptr;
   handle_ = -1;
@@ -155,7 +167,32 @@ bool TextFile::AtEnd(const void* caller) {
   return position_ >= buffer_.size();
 }
 
+// A block is held whole in the buffer until it ends.
+uint16_t TextFile::AppendBlock() {
+  if (const uint16_t error = files_->Lock(handle_); error != 0) {
+    buffer_.clear();
+    return error;
+  }
+  int64_t start = 0;
+  uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, start);
+  if (error == 0) {
+    error = FlushBuffer();
+    if (error != 0) {
+      int64_t position = 0;
+      files_->Seek(handle_, start, DosSeekFrom::Start, position);
+      files_->Truncate(handle_);
+    }
+  }
+  buffer_.clear();
+  files_->Unlock(handle_);
+  return error;
+}
+
 void TextFile::Put(std::string_view text, const void* caller) {
+  if (in_block_) {
+    buffer_.append(text);
+    return;
+  }
   while (!text.empty()) {
     const size_t count = std::min(kBufferSize - buffer_.size(), text.size());
     buffer_.append(text.substr(0, count));
@@ -199,6 +236,27 @@ void TextFile::Fail(uint16_t error, const void* caller) {
   if (const uint16_t error = Open(OpenKind::Append); error != 0) {
     Fail(error, __builtin_return_address(0));
   }
+}
+
+[[gnu::noinline]] void TextFile::RewriteReplacing() {
+  if (const uint16_t error = Open(OpenKind::Replacing); error != 0) {
+    Fail(error, __builtin_return_address(0));
+  }
+}
+
+[[gnu::noinline]] void TextFile::BeginBlock() {
+  const void* caller = __builtin_return_address(0);
+  CheckOutput(caller);
+  if (const uint16_t error = FlushBuffer(); error != 0) Fail(error, caller);
+  in_block_ = true;
+}
+
+[[gnu::noinline]] void TextFile::EndBlock() {
+  const void* caller = __builtin_return_address(0);
+  CheckOutput(caller);
+  if (!in_block_) return;
+  in_block_ = false;
+  if (const uint16_t error = AppendBlock(); error != 0) Fail(error, caller);
 }
 
 uint16_t TextFile::TryReset() {

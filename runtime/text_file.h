@@ -34,6 +34,16 @@ class TextFile {
   void Close();    // writes what is buffered
   void Flush();
 
+  // Like Rewrite, but the old contents stay in place, for every reader, until Close puts the
+  // new ones there in one step. A file not closed (the program ended first) replaces nothing.
+  void RewriteReplacing();
+
+  // What is written between these two is appended as one piece, under the file's lock, at
+  // the end the file has then (other programs may have appended meanwhile): whole, or, when
+  // a write fails, not at all before the run-time error.
+  void BeginBlock();
+  void EndBlock();
+
   uint16_t TryReset();
   uint16_t TryRewrite();
   uint16_t TryAppend();
@@ -51,13 +61,14 @@ class TextFile {
   enum class Mode { Closed, Input, Output };
   static constexpr size_t kBufferSize = 4096;
 
-  enum class OpenKind { Reset, Rewrite, Append };
+  enum class OpenKind { Reset, Rewrite, Append, Replacing };
 
   uint16_t Open(OpenKind kind);
   uint16_t CutAtEndMark();
   uint16_t CloseFile();
   uint16_t FillBuffer();
   uint16_t FlushBuffer();
+  uint16_t AppendBlock();
   bool AtEnd(const void* caller);  // no byte left before the end of the data
   void Put(std::string_view text, const void* caller);
   void CheckInput(const void* caller);
@@ -71,6 +82,8 @@ class TextFile {
   std::string buffer_;
   size_t position_ = 0;  // next unread byte of buffer_ when reading
   bool end_of_data_ = false;
+  bool in_block_ = false;
+  std::string replacing_;  // the new file's own name while it waits to replace name_
 };
 
 }  // namespace vek
