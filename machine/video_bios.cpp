@@ -31,6 +31,20 @@ void GetCursor(Registers& r) {
   r.SetCL(Video.CursorEnd);
 }
 
+// The adapter is a VGA with colour and the standard 16-line font.
+void EgaInformation(Registers& r) {
+  if (r.BL() != 0x10) return;
+  r.SetBH(0);     // colour
+  r.SetBL(3);     // 256 KB
+  r.CX = 0x0009;  // switch settings of an enhanced colour display
+}
+
+void FontInformation(Registers& r) {
+  if (r.AL() != 0x30) return;
+  r.CX = 16;
+  r.SetDL(VideoMemory::kRows - 1);
+}
+
 void GetMode(Registers& r) {
   r.SetAL(Video.Mode);
   r.SetAH(VideoMemory::kColumns);
@@ -59,6 +73,12 @@ void VideoBiosService(uint8_t number, Registers& r) {
       break;
     case 0x0F:
       GetMode(r);
+      break;
+    case 0x11:
+      FontInformation(r);
+      break;
+    case 0x12:
+      EgaInformation(r);
       break;
     default:
       break;

@@ -3,9 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "door/app/advertisement.h"
 #include "door/app/coded_text.h"
+#include "door/app/reading.h"
+#include "door/app/settings.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
+#include "door/exit/exit_handlers.h"
 #include "door/setup/door_context.h"
 #include "door/setup/startup.h"
 #include "machine/per_run.h"
@@ -48,6 +52,29 @@ void ShowMainMenu() {
   ConsoleWriteLine(" ");
 }
 
+void RunMenuChoice(char choice) {
+  switch (choice) {
+    case 'A':
+    case 'a':
+      AddAdvertisement();
+      break;
+    case 'R':
+    case 'r':
+      ReadAdvertisements();
+      break;
+    case 'L':
+    case 'l':
+      ReadLastAdvertisement();
+      break;
+    case 'I':
+    case 'i':
+      ShowInstructions();
+      break;
+    default:
+      break;  // Quit, and any other key, which draws the menu again
+  }
+}
+
 bool IsQuit(char choice) {
   return choice == 'Q' || choice == 'q';
 }
@@ -57,9 +84,11 @@ bool IsQuit(char choice) {
 DoorAppState& DoorApp = *door_app;
 
 void DoorInit() {
+  InstallDoorExitHandler();
   DoorStartup(kConfigFileName);
   DoorApp.CallerFullName = Door.UserFirstName.str() + " " + Door.UserLastName.str();
   DoorApp.MenuChoice = ' ';
+  ReadProgramSettings();
   ConsoleClearScreen();
 }
 
@@ -68,6 +97,7 @@ void DoorMain() {
   do {
     ShowMainMenu();
     DoorApp.MenuChoice = ConsoleReadKey();
+    RunMenuChoice(DoorApp.MenuChoice);
   } while (!IsQuit(DoorApp.MenuChoice));
 }
 

@@ -28,7 +28,15 @@ class TestHost final : public Host {
   void Idle() override;
   void Poll() override {}
   void Beep() override { ++Beeps; }
-  DosFileSystem& Files() override { return files_; }
+  DosFileSystem& Files() override { return files_override_ != nullptr ? *files_override_ : files_; }
+  // Puts another file system (one that fails on purpose, say) in place of the real one.
+  void UseFiles(DosFileSystem* files) { files_override_ = files; }
+  PosixDosFileSystem& RealFiles() { return files_; }
+  ComWire* Wire(int port) override { return port >= 1 && port <= 4 ? wires_[port - 1] : nullptr; }
+  // Connects COM `port` (1..4) to a wire the test owns; nullptr takes it away again.
+  void SetWire(int port, ComWire* wire) {
+    if (port >= 1 && port <= 4) wires_[port - 1] = wire;
+  }
 
   void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                 uint8_t second);
@@ -41,6 +49,7 @@ class TestHost final : public Host {
   // The next scripted key arrives only after this many further idle calls.
   void PauseIdles(uint32_t idle_calls);
   bool KeysPending() const { return !script_.empty(); }
+  void ForgetKeys() { script_.clear(); }
 
   // The screen, rows and columns 1-based.
   std::string ScreenRow(int row) const;         // all 80 characters
@@ -56,6 +65,8 @@ class TestHost final : public Host {
 
  private:
   PosixDosFileSystem files_;
+  DosFileSystem* files_override_ = nullptr;
+  ComWire* wires_[4] = {};
   struct ScriptEntry {
     uint16_t Key = 0;
     uint32_t IdlesBefore = 0;  // idle calls that pass before the key arrives

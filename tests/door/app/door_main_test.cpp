@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "tests/support/door_run.h"
+#include "tests/support/door_node.h"
 
 namespace vek {
 namespace {
 
-class DoorMainTest : public DoorRunTest {
+class DoorMainTest : public DoorNodeTest {
  protected:
-  int RunDoor() { return Run(ProgramBody); }
-
   // Where the menu's rows stand on the local screen after it has been drawn.
   static constexpr int kTitleRow = 2;
   static constexpr int kQuestionRow = 9;
@@ -18,7 +16,7 @@ class DoorMainTest : public DoorRunTest {
 };
 
 TEST_F(DoorMainTest, ShowsTheTitleBoxAndMenuInColour) {
-  host.TypeKeys("Q");
+  TypeAfterLogOn("Q");
   EXPECT_EQ(RunDoor(), 0);
   EXPECT_FALSE(host.Stalled);
   EXPECT_EQ(host.ScreenText(),
@@ -35,7 +33,9 @@ TEST_F(DoorMainTest, ShowsTheTitleBoxAndMenuInColour) {
             "                     [R]    -    Read Advertisements\n"
             "                     [L]    -    Read Last Advertisement\n"
             "                     [I]    -    Instructions\n"
-            "                     [Q]    -    Quit");
+            "                     [Q]    -    Quit\n"
+            "\n\n"
+            "Normal Termination");
   EXPECT_EQ(host.AttrAt(18, kTitleRow), 0x0C);      // border light red
   EXPECT_EQ(host.AttrAt(30, kTitleRow + 1), 0x0B);  // program name light cyan
   EXPECT_EQ(host.AttrAt(67, kTitleRow + 1), 0x0C);
@@ -48,7 +48,7 @@ TEST_F(DoorMainTest, ShowsTheTitleBoxAndMenuInColour) {
 }
 
 TEST_F(DoorMainTest, OtherKeysRedrawTheMenuAndLowerCaseQuits) {
-  host.TypeKeys("xZ5\x1b q");
+  TypeAfterLogOn("xZ5\x1b q");
   EXPECT_EQ(RunDoor(), 0);
   EXPECT_FALSE(host.Stalled);
   EXPECT_FALSE(host.KeysPending());
@@ -57,12 +57,12 @@ TEST_F(DoorMainTest, OtherKeysRedrawTheMenuAndLowerCaseQuits) {
 }
 
 TEST_F(DoorMainTest, StartUpLeavesTheStatusRowOutsideTheWindow) {
-  host.TypeKeys("q");
+  TypeAfterLogOn("q");
   RunDoor();
   EXPECT_EQ(Crt.WindMaxY, 23);
   EXPECT_TRUE(Door.LocalMode);
   EXPECT_EQ(Door.DisplayMode, kDisplayAnsi);
-  EXPECT_EQ(DoorApp.CallerFullName, " ");
+  EXPECT_EQ(DoorApp.CallerFullName, "SAM SYSOP");
   EXPECT_EQ(DoorApp.MenuChoice, 'q');
 }
 

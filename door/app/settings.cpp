@@ -1,0 +1,41 @@
+#include "door/app/settings.h"
+
+#include <string_view>
+
+#include "door/exit/exit_handlers.h"
+#include "machine/per_run.h"
+#include "runtime/crt.h"
+#include "runtime/program.h"
+#include "runtime/text_file.h"
+
+namespace vek {
+namespace {
+
+PerRun<ProgramSettingsRecord> settings;
+
+constexpr std::string_view kSettingsFileName = "VEKBBS.DAT";
+constexpr std::string_view kSettingsSearchName = "vekbbs.dat";
+constexpr std::string_view kSettingsMissing = "VEKBBS.DAT not Found";
+
+}  // namespace
+
+ProgramSettingsRecord& ProgramSettings = *settings;
+
+void ReadProgramSettings() {
+  if (!FileExists(kSettingsSearchName)) {
+    CrtWriteLine(kSettingsMissing);
+    Halt(0);
+  }
+  TextFile file;
+  file.Assign(kSettingsFileName);
+  file.Reset();
+  ProgramSettings.ProgramPath = file.ReadLine();
+  ProgramSettings.LogFilePath = file.ReadLine();
+  ProgramSettings.AllAdsAnsiPath = file.ReadLine();
+  ProgramSettings.AllAdsAsciiPath = file.ReadLine();
+  ProgramSettings.LastAdAnsiPath = file.ReadLine();
+  ProgramSettings.LastAdAsciiPath = file.ReadLine();
+  file.Close();
+}
+
+}  // namespace vek
