@@ -1,7 +1,10 @@
 #include "door/setup/environment.h"
 
+#include <string>
 #include <string_view>
 
+#include "door/comm/port.h"
+#include "door/console/carrier.h"
 #include "door/console/output.h"
 #include "door/setup/door_context.h"
 #include "machine/interrupts.h"
@@ -76,6 +79,53 @@ void DetectMultitasker() {
       Door.MultitaskerKind = kMultitaskerDos5Network;
     }
   }
+}
+
+void DesqviewProbe() {
+  if (DesqviewPresent()) Door.DesqviewAware = true;
+}
+
+namespace {
+
+constexpr int kRipPolls = 667;
+constexpr size_t kRipAnswerLength = 14;
+
+// One character from the caller when one is waiting, as the key input takes it.
+bool TakeRemoteChar(char& c) {
+  if (!CommCarrier()) CarrierLost();
+  if (!CommCharAvailable()) return false;
+  c = CommReceiveChar();
+  Door.LastKeyRemote = true;
+  return true;
+}
+
+}  // namespace
+
+bool DetectRip() {
+  if (Door.LocalMode) return false;
+  SendRemote("\x1b[0;30m\r\n");
+  CrtWriteLine();
+  CrtWriteLine("Checking for RIP");
+  SendRemote("\x1b[!");
+  Delay(222);
+  std::string answer;
+  for (int poll = 1; poll <= kRipPolls && answer.size() < kRipAnswerLength; ++poll) {
+    char c = 0;
+    if (TakeRemoteChar(c)) {
+      answer.push_back(c);
+    } else if (poll % 50 == 0) {
+      ReleaseTimeSlice();
+    }
+    Delay(2);
+  }
+  const bool rip = answer.starts_with("RIP");
+  if (rip) {
+    CrtWriteLine("Rip Detected");
+    char discarded = 0;
+    TakeRemoteChar(discarded);
+  }
+  ConsoleWriteLine();
+  return rip;
 }
 
 void ReportMultitasker() {

@@ -17,6 +17,9 @@ enum MultitaskerKindValue : uint8_t {
 };
 
 void DetectMultitasker();
+void DesqviewProbe();
+// Asks the caller's terminal for its RIPscrip version; true when it answers as one.
+bool DetectRip();
 void ReportMultitasker();
 void ReleaseTimeSlice();
 

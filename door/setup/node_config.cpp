@@ -1,8 +1,125 @@
 #include "door/setup/node_config.h"
 
+#include "door/comm/port.h"
+
+#include <algorithm>
+#include <array>
+
+#include "door/dropfile/text_rules.h"
+#include "door/setup/command_line.h"
 #include "door/setup/door_context.h"
+#include "runtime/crt.h"
+#include "runtime/program.h"
+#include "runtime/short_string.h"
+#include "runtime/text_file.h"
 
 namespace vek {
+namespace {
+
+using ConfigText = ShortString<80>;  // a word or the rest of a line
+
+constexpr std::string_view kFallbackFileName = "marlix.ctl";
+constexpr std::string_view kInvalidParameter = "Invalid parameter";
+constexpr std::string_view kBells = "\a\a";
+
+struct BbsTypeName {
+  std::string_view Keyword;
+  uint8_t Type;
+};
+
+constexpr std::array<BbsTypeName, 14> kBbsTypeNames = {{
+    {"LOCAL", kBbsLocal},
+    {"QUICK", kBbsQuick},
+    {"PCB12", kBbsPcb12},
+    {"WWIV", kBbsWwiv},
+    {"PCB15", kBbsPcb15},
+    {"RBBS", kBbsRbbs},
+    {"PHOENIX", kBbsPhoenix},
+    {"CALLINFO", kBbsCallinfo},
+    {"PCB14", kBbsPcb14},
+    {"WC30", kBbsDoorSys},
+    {"DOORSYS", kBbsDoorSys},
+    {"SPITFIRE", kBbsSpitfire},
+    {"2AM", kBbs2am},
+    {"TRIBBS", kBbsTribbs},
+}};
+
+[[noreturn]] void InvalidParameter() {
+  ShowError(kInvalidParameter);
+  Halt(0);
+}
+
+// Comments start with a semicolon in the first or second column.
+bool IsSkipped(std::string_view line) {
+  if (line.find_first_not_of(' ') == std::string_view::npos) return true;
+  return line[0] == ';' || (line.size() > 1 && line[1] == ';');
+}
+
+// The n-th word (1-based) as it stands; empty when the line has fewer.
+std::string_view NthWord(std::string_view line, int n) {
+  size_t start = 0;
+  for (int i = 1;; ++i) {
+    start = line.find_first_not_of(' ', start);
+    if (start == std::string_view::npos) return {};
+    const size_t end = std::min(line.find(' ', start), line.size());
+    if (i == n) return line.substr(start, end - start);
+    start = end;
+  }
+}
+
+void ApplyLine(std::string_view line) {
+  const std::string keyword = ConfigWord(line, 1);
+  const std::string second = ConfigWord(line, 2);
+  const std::string third = ConfigWord(line, 3);
+  const std::string rest = ConfigRest(line);
+
+  if (keyword == "SYSOPFIRST") {
+    Door.SysopFirstName = rest;
+  } else if (keyword == "SYSOPLAST") {
+    Door.SysopLastName = rest;
+  } else if (keyword == "BBSNAME") {
+    Door.BbsName = rest;
+  } else if (keyword == "BBSTYPE") {
+    const auto* found = std::find_if(kBbsTypeNames.begin(), kBbsTypeNames.end(),
+                                     [&](const BbsTypeName& b) { return b.Keyword == second; });
+    if (found == kBbsTypeNames.end()) InvalidParameter();
+    Door.BbsType = found->Type;
+  } else if (keyword == "STATUS") {
+    if (second != "ON" && second != "OFF") InvalidParameter();
+    Door.StatusLineEnabled = second == "ON";
+  } else if (keyword == "FOSSIL") {
+    Door.UseFossil = true;
+  } else if (keyword == "XFOSSIL") {
+    Door.UseFossil = true;
+    PortLayer.ExtendedFossil = true;  // held by the port layer
+  } else if (keyword == "LOCKBAUD") {
+    Door.LockedBaud = TextToNumber(second);
+  } else if (keyword.size() == 5 && keyword.starts_with("PORT") && keyword[4] >= '1' &&
+             keyword[4] <= '4') {
+    // The address is written in hexadecimal without a prefix.
+    const size_t port = static_cast<size_t>(keyword[4] - '1');
+    Door.PortBase[port] = static_cast<uint16_t>(TextToNumber("$" + second));
+    Door.PortIrq[port] = static_cast<uint8_t>(TextToNumber(third));
+  } else if (keyword == "STATFORE") {
+    Door.StatusForeground = static_cast<uint8_t>(TextToNumber(second));
+  } else if (keyword == "STATBACK") {
+    Door.StatusBackground = static_cast<uint8_t>(TextToNumber(second));
+  } else if (keyword == "MAXTIME") {
+    Door.MaxMinutes = static_cast<uint16_t>(TextToNumber(second));
+  } else if (keyword == "COLOR") {
+    Door.LocalColor = true;
+  } else if (keyword == "MONO") {
+    Door.LocalColor = false;
+  } else if (keyword == "COLOR1") {
+    Door.DorinfoColor1 = true;
+  } else if (keyword == "COMPORT") {
+    Door.ComPort = static_cast<uint8_t>(TextToNumber(second));
+  } else if (keyword == "PAUSECODE") {
+    Door.PauseCode = rest;
+  }
+}
+
+}  // namespace
 
 void StoreConfigDefaults() {
   Door.MaxMinutes = 999;
@@ -18,6 +135,62 @@ void StoreConfigDefaults() {
   Door.LocalScreenOff = false;
   Door.UseFossil = false;
   Door.LockedBaud = 0;
+}
+
+std::string ConfigWord(std::string_view line, int n) {
+  return UpperCaseText(ConfigText(NthWord(line, n)));
+}
+
+std::string ConfigRest(std::string_view line) {
+  std::string_view rest = line;
+  const std::string_view first = NthWord(line, 1);
+  if (!first.empty())
+    rest = line.substr(static_cast<size_t>(first.data() - line.data()) + first.size());
+  const size_t start = rest.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  rest = rest.substr(start, rest.find_last_not_of(' ') - start + 1);
+  return ConfigText(rest).str();
+}
+
+std::string ConfigFileName(std::string_view file_name) {
+  const String255 whole = ShortString<79>(file_name);
+  const std::string_view name = whole;
+  const size_t directory_end = name.find_last_of("\\:") + 1;  // 0 when there is no directory
+  size_t extension = name.rfind('.');
+  if (extension == std::string_view::npos || extension < directory_end) extension = name.size();
+  std::string rebuilt(name.substr(0, extension));
+  rebuilt += Door.ConfigNodeSuffix;
+  rebuilt += name.substr(extension);
+  return rebuilt;
+}
+
+void ShowError(std::string_view message) {
+  CrtWrite(kBells);
+  CrtWrite("ERROR: ");
+  CrtWriteLine(message);
+  CrtWrite(kBells);
+  Delay(2000);
+}
+
+void ReadNodeConfig(std::string_view file_name) {
+  StoreConfigDefaults();
+  ParseCommandLine();
+  const std::string name = ConfigFileName(file_name);
+  TextFile file;
+  file.Assign(name);
+  if (file.TryReset() != 0) {
+    file.Assign(kFallbackFileName);
+    if (file.TryReset() != 0) {
+      ShowError("Configuration file, " + name + ", is missing!");
+      Halt(0);
+    }
+  }
+  while (!file.Eof()) {
+    const String255 line = file.ReadLine();
+    if (!IsSkipped(line)) ApplyLine(line);
+  }
+  file.Close();
+  if (Door.ForceLocal) Door.BbsType = kBbsLocal;
 }
 
 }  // namespace vek

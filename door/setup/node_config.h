@@ -1,9 +1,27 @@
-// The node configuration: the defaults every run starts from before the node's file and
-// the command line are read.
+// The node configuration: the defaults every run starts from, then the command line and the
+// node's configuration file (VEK.CTL, or VEK<n>.CTL with /M<n>).
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace vek {
 
 void StoreConfigDefaults();
+
+// Defaults, the command line, then the file; /L last. Ends the program (exit code 0) when no
+// configuration file opens or a BBSTYPE or STATUS value is not one the door knows.
+void ReadNodeConfig(std::string_view file_name);
+
+// The n-th (1 to 3) space-separated word of the line in upper case; empty when there is none.
+std::string ConfigWord(std::string_view line, int n);
+// The line without its first word and the spaces around the rest; case kept.
+std::string ConfigRest(std::string_view line);
+
+// The configuration file's name with the node suffix of /M put before the extension.
+std::string ConfigFileName(std::string_view file_name);
+
+// A fatal set-up error, for the sysop only: bells, the message, bells and a pause to read it.
+void ShowError(std::string_view message);
 
 }  // namespace vek

@@ -1,12 +1,17 @@
 #include "door/setup/startup.h"
 
+#include "door/console/local_ansi.h"
+#include "door/comm/port.h"
 #include "door/console/output.h"
+#include "door/dropfile/drop_file.h"
 #include "door/dropfile/text_rules.h"
+#include "door/exit/exit_handlers.h"
 #include "door/setup/door_context.h"
 #include "door/setup/environment.h"
 #include "door/setup/node_config.h"
 #include "runtime/crt.h"
 #include "runtime/dos_time.h"
+#include "runtime/program.h"
 
 namespace vek {
 namespace {
@@ -17,17 +22,28 @@ void PrepareLocalScreen() {
   Window(1, 1, 80, static_cast<uint8_t>(Door.ScreenRows - 1));
 }
 
-// No drop file is read yet: every run is a local one, as the local log-on makes it.
-void StartLocalRun() {
-  Door.LocalMode = true;
-  Door.DisplayMode = kDisplayAnsi;
-  Door.SecurityLevel = 255;
-  Door.TimeAllowed = 120;
+void OpenCallersPort() {
+  if (Door.UseFossil) {
+    CommSelectFossil();
+  } else {
+    CommSelectInternal();
+  }
+  CommOpen(Door.ComPort);
+  CommSetSpeed(Door.LockedBaud != 0 ? Door.LockedBaud : Door.BaudRate);
+  Door.PortOpen = true;
+  if (Door.UseFossil && !PortLayer.PortOpenResult) {
+    // The door carries on as if the port were usable.
+    CrtWriteLine();
+    CrtWriteLine("Fossil was not initialized properly! You should change to INTERNAL");
+    CrtWriteLine("communications routines.");
+    Delay(1500);
+  }
 }
 
 }  // namespace
 
-void DoorStartup(std::string_view /*config_file_name*/) {
+void DoorStartup(std::string_view config_file_name) {
+  LocalAnsiReset();
   Door.StartVideoMode = GetVideoMode();
   Door.LocalAnsiActive = false;
   Door.ScreenRows = 25;
@@ -42,8 +58,11 @@ void DoorStartup(std::string_view /*config_file_name*/) {
   Door.ComPort = 0;
   Door.CommandStack.clear();
   Door.PortOpen = false;
+  Door.SavedExitProc = Program().ExitProc;
+  Program().ExitProc = StartupExitHandler;
   Door.StatusRedrawPending = true;
-  StoreConfigDefaults();
+  CommGetDefaultPorts(Door.PortBase, Door.PortIrq);
+  ReadNodeConfig(config_file_name);
 
   Door.ScreenRows = 25;
   PrepareLocalScreen();
@@ -53,9 +72,13 @@ void DoorStartup(std::string_view /*config_file_name*/) {
   Door.DefaultBackground = 0;
   const TimeOfDay now = GetTime();
   Door.StartTime = ClockTime{now.Hour, now.Minute, now.Second};
-  StartLocalRun();
+  ReadDropFile();
+  CommSetPortTable(Door.PortBase, Door.PortIrq);
+  if (!Door.LocalMode) OpenCallersPort();
 
   if (Door.LocalRipRequested && Door.LocalMode) Door.DisplayMode = kDisplayRip;
+  if (Door.DisplayMode != kDisplayRip && DetectRip()) Door.DisplayMode = kDisplayRip;
+  DesqviewProbe();
   Door.CurrentForeground = Door.DefaultForeground;
   Door.CurrentBackground = Door.DefaultBackground;
   if (Door.DisplayMode == kDisplayAnsi) {

@@ -1,0 +1,67 @@
+// No BBS is involved: the sysop, or a user at the console, logs on by name.
+#include <string>
+
+#include "door/console/input.h"
+#include "door/dropfile/drop_file.h"
+#include "door/dropfile/text_rules.h"
+#include "door/setup/door_context.h"
+#include "runtime/crt.h"
+#include "runtime/program.h"
+
+namespace vek {
+namespace {
+
+constexpr std::string_view kBoxTop =
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF";
+constexpr std::string_view kBoxMiddle = "\xB3          Local Logon          \xB3";
+constexpr std::string_view kBoxBottom =
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
+constexpr std::string_view kNamePrompt = "Please enter your name below (or leave blank for ";
+constexpr std::string_view kLastNamePrompt = "Please enter your last name:";
+constexpr std::string_view kInputMark = ">";
+
+constexpr int16_t kLocalMinutes = 120;
+constexpr uint16_t kLocalSecurity = 255;
+
+String255 AskLine() {
+  CrtWrite(kInputMark);
+  return ConsoleReadLine();
+}
+
+}  // namespace
+
+void LocalLogon() {
+  // A node number may come as the first argument, before any switch.
+  if (const int32_t node = TextToNumber(ParamStr(1)); node > 0) {
+    Door.NodeNumber = static_cast<uint8_t>(node);
+  }
+  Door.LocalMode = true;
+
+  CrtWriteLine();
+  CrtWriteLine(kBoxTop);
+  CrtWriteLine(kBoxMiddle);
+  CrtWriteLine(kBoxBottom);
+  CrtWriteLine();
+  CrtWriteLine(std::string(kNamePrompt) + Door.SysopFirstName.str() + " " +
+               Door.SysopLastName.str() + "):");
+  const String255 answer = AskLine();
+  if (answer.empty()) {
+    Door.UserFirstName = UpperCaseText(Door.SysopFirstName);
+    Door.UserLastName = UpperCaseText(Door.SysopLastName);
+  } else {
+    const FullName name = SplitFullName(UpperCaseText(answer));
+    Door.UserFirstName = name.First;
+    Door.UserLastName = name.Last;
+    if (name.Last.empty()) {
+      CrtWriteLine(kLastNamePrompt);
+      Door.UserLastName = UpperCaseText(AskLine());
+    }
+  }
+  Door.DisplayMode = kDisplayAnsi;
+  Door.TimeAllowed = kLocalMinutes;
+  Door.SecurityLevel = kLocalSecurity;
+}
+
+}  // namespace vek

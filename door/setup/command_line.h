@@ -1,0 +1,8 @@
+// The door's own switches (/B /C /L /M /N /P /R /V /W), taken from the program's arguments.
+#pragma once
+
+namespace vek {
+
+void ParseCommandLine();
+
+}  // namespace vek
