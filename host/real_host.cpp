@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <string>
 #include <string_view>
 
 #include "host/signals.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
+#include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
@@ -17,6 +21,11 @@ namespace {
 constexpr int64_t kIdleWaitNs = 100'000'000;
 constexpr int64_t kPollIntervalNs = 5'000'000;
 constexpr uint16_t kCtrlBreakExitCode = 255;
+// The wait in Poll while the door spins on a full transmitter.
+constexpr int64_t kTransmitRoomWaitNs = 1'000'000;
+// What the wires still hold when the program ends goes out while the far end takes it.
+constexpr int kDrainStallMs = 2'000;
+constexpr int kDrainLimitMs = 30'000;
 
 int64_t Nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -32,26 +41,42 @@ int64_t MonotonicNs() {
   return Nanoseconds(now);
 }
 
-// The same terminal device as fd, so that the caller's wire is never also the sysop's view.
-bool SameDevice(int fd, const char* path) {
-  struct stat a {};
-  struct stat b {};
-  return fstat(fd, &a) == 0 && stat(path, &b) == 0 && S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) &&
-         a.st_rdev == b.st_rdev;
+// Whether a descriptor or a path names the terminal the sysop's view would use, so that the
+// caller's wire is never also the view.
+bool IsStdioDevice(const struct stat& device) {
+  if (!S_ISCHR(device.st_mode)) return false;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat terminal {};
+    if (fstat(fd, &terminal) == 0 && S_ISCHR(terminal.st_mode) &&
+        terminal.st_rdev == device.st_rdev)
+      return true;
+  }
+  return false;
 }
 
 bool WireUsesTerminal(std::string_view wire) {
   if (wire == "stdio" || wire == "fd:0" || wire == "fd:1") return true;
+  struct stat device {};
   if (wire.starts_with("tty:")) {
     const std::string path(wire.substr(4));
-    return SameDevice(STDIN_FILENO, path.c_str()) || SameDevice(STDOUT_FILENO, path.c_str());
+    return stat(path.c_str(), &device) == 0 && IsStdioDevice(device);
+  }
+  if (wire.starts_with("fd:")) {
+    int fd = -1;
+    const std::string_view digits = wire.substr(3);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    return error == std::errc{} && end == digits.data() + digits.size() &&
+           fstat(fd, &device) == 0 && IsStdioDevice(device);
   }
   return false;
 }
 
 }  // namespace
 
-RealHost::RealHost(const HostOptions& options) : options_(options) {}
+RealHost::RealHost(const HostOptions& options) : options_(options) {
+  for (const auto& [port, wire] : options_.ComWires)
+    if (port >= 1 && port <= kPorts) on_terminal_[port - 1] = WireUsesTerminal(wire);
+}
 
 RealHost::~RealHost() {
   Finish();
@@ -59,8 +84,8 @@ RealHost::~RealHost() {
 
 bool RealHost::WantsView() const {
   if (options_.Headless || isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return false;
-  for (const auto& [port, wire] : options_.ComWires)
-    if (WireUsesTerminal(wire)) return false;
+  for (const bool on_terminal : on_terminal_)
+    if (on_terminal) return false;
   return true;
 }
 
@@ -68,12 +93,14 @@ void RealHost::Start() {
   if (started_) return;
   started_ = true;
   InstallSignalHandlers();
+  SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
   if (WantsView()) view_.Start();
   if (view_.Running()) view_.Refresh(Video);
   last_poll_ = FromNanoseconds(MonotonicNs());
 }
 
 void RealHost::Finish() {
+  CloseWires();
   if (!started_) return;
   started_ = false;
   pending_keys_.clear();
@@ -98,10 +125,21 @@ HostDateTime RealHost::Now() {
   return result;
 }
 
-// Ctrl-C, a kill or a hang-up ends the program as Ctrl-Break did, so that its exit
-// procedures run and Finish puts the terminal back.
+// Ctrl-C, a kill or a hang-up of the sysop's terminal ends the program as Ctrl-Break did, so
+// that its exit procedures run and Finish puts the terminal back.
 void RealHost::CheckStopRequest() {
   if (TakeStopRequest()) Halt(kCtrlBreakExitCode);
+  if (!TakeHangUp()) return;
+  // The caller's terminal hung up: that is a lost carrier, which the door handles itself.
+  // Before the door has opened the line, there is nobody to tell but the program.
+  terminal_hung_up_ = true;
+  bool told = false;
+  for (int i = 0; i < kPorts; ++i) {
+    if (!on_terminal_[i] || wires_[i] == nullptr) continue;
+    wires_[i]->HangUp();
+    told = true;
+  }
+  if (!told) Halt(kCtrlBreakExitCode);
 }
 
 bool RealHost::DeliverKeys() {
@@ -117,29 +155,113 @@ void RealHost::CollectKeys() {
   for (const uint16_t key : view_.ReadKeys()) pending_keys_.push_back(key);
 }
 
-// Sleeps until timeout passes, a key arrives or a signal comes.
+// Sleeps until timeout passes, a key or a byte arrives, a wire can take what waits for it,
+// or a signal comes.
 void RealHost::Wait(const timespec& timeout) {
-  if (!view_.Running()) {
-    ppoll(nullptr, 0, &timeout, nullptr);
-    return;
+  pollfd fds[1 + kPorts * FdWire::kMaxPollFds];
+  size_t count = 0;
+  const bool watch_terminal = view_.Running();
+  if (watch_terminal) fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
+  size_t first[kPorts] = {};
+  size_t used[kPorts] = {};
+  for (int i = 0; i < kPorts; ++i) {
+    first[i] = count;
+    used[i] = wires_[i] != nullptr ? wires_[i]->PollFds(fds + count) : 0;
+    count += used[i];
   }
-  pollfd terminal{STDIN_FILENO, POLLIN, 0};
-  if (ppoll(&terminal, 1, &timeout, nullptr) > 0 &&
-      (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  if (ppoll(count > 0 ? fds : nullptr, count, &timeout, nullptr) <= 0) return;
+  if (watch_terminal && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     // The terminal is gone: nothing more can be shown or typed there.
     view_.Stop(Video);
   }
+  for (int i = 0; i < kPorts; ++i)
+    if (used[i] > 0) wires_[i]->TakePollResult(fds + first[i], used[i]);
+}
+
+bool RealHost::PumpWires() {
+  bool arrived = false;
+  for (const auto& wire : wires_)
+    if (wire != nullptr && wire->Pump()) arrived = true;
+  return arrived;
+}
+
+// The one wait in Poll. A door whose transmitter is busy spins on its status bit, calling
+// Poll at each turn; while a wire's buffer is full, each turn sleeps until that wire can take
+// more, for a millisecond at most, so the spin costs no CPU and still sees the carrier drop.
+void RealHost::WaitForTransmitRoom() {
+  pollfd fds[kPorts * FdWire::kMaxPollFds];
+  size_t count = 0;
+  size_t first[kPorts] = {};
+  size_t used[kPorts] = {};
+  for (int i = 0; i < kPorts; ++i) {
+    first[i] = count;
+    FdWire* wire = wires_[i].get();
+    if (wire == nullptr || !wire->TakeTransmitRefused()) continue;
+    wire->Pump();
+    if (wire->TransmitRoom() > 0) continue;
+    used[i] = wire->PollFds(fds + count);
+    count += used[i];
+  }
+  if (count == 0) return;
+  const timespec timeout = FromNanoseconds(kTransmitRoomWaitNs);
+  if (ppoll(fds, count, &timeout, nullptr) <= 0) return;
+  for (int i = 0; i < kPorts; ++i) {
+    if (used[i] == 0) continue;
+    wires_[i]->TakePollResult(fds + first[i], used[i]);
+    wires_[i]->Pump();
+  }
+}
+
+ComWire* RealHost::Wire(int port) {
+  if (port < 1 || port > kPorts) return nullptr;
+  std::unique_ptr<FdWire>& wire = wires_[port - 1];
+  if (wire != nullptr) return wire.get();
+  const auto configured = options_.ComWires.find(port);
+  const std::string written = configured != options_.ComWires.end()
+                                  ? configured->second
+                                  : "tty:/dev/ttyS" + std::to_string(port - 1);
+  std::string reason;
+  wire = FdWire::Open(written, reason);
+  if (wire == nullptr) {
+    CrtWriteLine("COM" + std::to_string(port) + ": cannot open " + written + ": " + reason);
+    wire = FdWire::WithoutFarEnd();
+  }
+  if (on_terminal_[port - 1]) {
+    if (terminal_hung_up_) wire->HangUp();
+    // The sysop's terminal is raw now; a crash must not leave it so.
+    int fd = -1;
+    termios mode{};
+    if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
+  }
+  any_wire_open_ = true;
+  return wire.get();
+}
+
+void RealHost::CloseWires() {
+  for (int i = 0; i < kPorts; ++i) {
+    if (wires_[i] == nullptr) continue;
+    wires_[i]->Drain(kDrainStallMs, kDrainLimitMs);
+    int fd = -1;
+    termios mode{};
+    if (on_terminal_[i] && !view_.Running() && wires_[i]->OriginalTerminalMode(fd, mode))
+      ClearTerminalRestore();
+    wires_[i].reset();
+  }
+  any_wire_open_ = false;
 }
 
 void RealHost::Idle() {
   CheckStopRequest();
   view_.Refresh(Video);
   CollectKeys();
-  if (!DeliverKeys()) {
+  bool woken = DeliverKeys();
+  if (PumpWires()) woken = true;
+  if (!woken) {
     Wait(FromNanoseconds(kIdleWaitNs));
     CheckStopRequest();
     CollectKeys();
     DeliverKeys();
+    PumpWires();
   }
   last_poll_ = FromNanoseconds(MonotonicNs());
 }
@@ -147,6 +269,7 @@ void RealHost::Idle() {
 void RealHost::Poll() {
   CheckStopRequest();
   if (!pending_keys_.empty()) DeliverKeys();
+  if (any_wire_open_) WaitForTransmitRoom();
   // Called in every turn of a busy loop: the coarse clock is a plain memory read, and the
   // terminal is looked at only every few milliseconds.
   timespec now{};
@@ -155,6 +278,7 @@ void RealHost::Poll() {
   last_poll_ = now;
   CollectKeys();
   DeliverKeys();
+  PumpWires();
   view_.Refresh(Video);
 }
 
@@ -165,6 +289,7 @@ void RealHost::Delay(uint32_t milliseconds) {
     view_.Refresh(Video);
     CollectKeys();
     DeliverKeys();
+    PumpWires();
     const int64_t left = deadline - MonotonicNs();
     if (left <= 0) break;
     Wait(FromNanoseconds(left));

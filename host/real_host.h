@@ -1,12 +1,15 @@
 // The host of the real program: the real clock, waits that sleep in poll(), the sysop's
-// terminal view and keys, the Linux file system.
+// terminal view and keys, the COM wires, the Linux file system.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 
 #include "host/dos_file_system.h"
+#include "host/fd_wire.h"
 #include "host/host_options.h"
 #include "host/terminal_view.h"
 #include "machine/host.h"
@@ -22,7 +25,8 @@ class RealHost final : public Host {
 
   // Starts the terminal view, unless there is no terminal to show it on or it is not wanted.
   void Start();
-  // Ends the view, puts the terminal back and leaves the last screen on it.
+  // Sends what the wires still hold and puts their descriptors back; ends the view, puts
+  // the terminal back and leaves the last screen on it.
   void Finish();
 
   const HostOptions& Options() const { return options_; }
@@ -34,6 +38,9 @@ class RealHost final : public Host {
   void Poll() override;
   void Beep() override;
   DosFileSystem& Files() override { return files_; }
+  // Opens the port's wire on first use, so that a port the door never asks for is never
+  // touched. A wire that cannot be opened is reported on the local screen and has no carrier.
+  ComWire* Wire(int port) override;
 
  private:
   bool WantsView() const;
@@ -41,6 +48,9 @@ class RealHost final : public Host {
   void CollectKeys();
   bool DeliverKeys();
   void Wait(const timespec& timeout);
+  bool PumpWires();
+  void WaitForTransmitRoom();
+  void CloseWires();
 
   HostOptions options_;
   TerminalView view_;
@@ -49,6 +59,12 @@ class RealHost final : public Host {
   std::deque<uint16_t> pending_keys_;
   timespec last_poll_{};
   bool started_ = false;
+  static constexpr int kPorts = 4;
+  std::array<std::unique_ptr<FdWire>, kPorts> wires_;
+  // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
+  std::array<bool, kPorts> on_terminal_{};
+  bool terminal_hung_up_ = false;
+  bool any_wire_open_ = false;
 };
 
 }  // namespace vek

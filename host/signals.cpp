@@ -13,6 +13,8 @@ namespace vek {
 namespace {
 
 volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t hang_up_is_carrier_loss = 0;
+volatile std::sig_atomic_t hang_up_seen = 0;
 
 // Written only while disarmed, read by the handlers while armed.
 struct TerminalRestore {
@@ -30,8 +32,12 @@ alignas(16) char alternate_stack[64 * 1024];
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void OnStop(int) {
-  stop_requested = 1;
+void OnStop(int number) {
+  if (number == SIGHUP && hang_up_is_carrier_loss != 0) {
+    hang_up_seen = 1;
+  } else {
+    stop_requested = 1;
+  }
 }
 
 void OnFatal(int number) {
@@ -77,6 +83,16 @@ void InstallSignalHandlers() {
 bool TakeStopRequest() {
   if (stop_requested == 0) return false;
   stop_requested = 0;
+  return true;
+}
+
+void SetHangUpIsCarrierLoss(bool on) {
+  hang_up_is_carrier_loss = on ? 1 : 0;
+}
+
+bool TakeHangUp() {
+  if (hang_up_seen == 0) return false;
+  hang_up_seen = 0;
   return true;
 }
 

@@ -16,6 +16,12 @@ void InstallSignalHandlers();
 // True once for each stop request that arrived; taking it clears it.
 bool TakeStopRequest();
 
+// When the caller's wire is the terminal, its SIGHUP is the caller hanging up: a lost
+// carrier, not a request to stop.
+void SetHangUpIsCarrierLoss(bool on);
+// True once for each such hang-up that arrived; taking it clears it.
+bool TakeHangUp();
+
 // What a crash or an exit without Finish writes to put the terminal back: the terminal mode
 // to set on fd, and the control sequence that ends the full-screen mode.
 void SetTerminalRestore(int fd, const termios& mode, std::string_view reset_sequence);

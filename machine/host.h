@@ -6,6 +6,7 @@
 
 namespace vek {
 
+class ComWire;
 class DosFileSystem;
 
 struct HostDateTime {
@@ -32,6 +33,8 @@ class Host {
   virtual void Poll() = 0;
   virtual void Beep() = 0;
   virtual DosFileSystem& Files() = 0;
+  // The far end of COM port 1..4, or nullptr when the port has no wire.
+  virtual ComWire* Wire(int /*port*/) { return nullptr; }
 };
 
 // The host the machine runs on. A run without an attached host is a programming error.

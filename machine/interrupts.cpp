@@ -2,6 +2,7 @@
 
 #include "machine/host.h"
 #include "machine/per_run.h"
+#include "machine/port_io.h"
 
 namespace vek {
 namespace {
@@ -18,6 +19,9 @@ void Intr(uint8_t number, Registers& registers) {
     case 0x11:
       VideoBiosService(number, registers);
       break;
+    case 0x14:
+      FossilService(registers);
+      break;
     case 0x15:
       SystemService(registers);
       break;
@@ -33,10 +37,21 @@ void Intr(uint8_t number, Registers& registers) {
     default:
       break;  // no handler: the registers come back unchanged
   }
+  // These calls may wait, and while the program waits the hardware carries on.
+  switch (number) {
+    case 0x15:
+    case 0x28:
+    case 0x2F:
+      PassTime();
+      break;
+    default:
+      break;
+  }
 }
 
 void Tick() {
   TheHost().Poll();
+  PassTime();
 }
 
 }  // namespace vek

@@ -13,6 +13,13 @@ void Intr(uint8_t number, Registers& registers);
 // One turn of a busy-wait loop: where a real PC would have run its interrupt handlers.
 void Tick();
 
+// The interrupt vector table. A hardware interrupt calls its vector's handler with
+// interrupts disabled; the handler acknowledges the interrupt controller itself. A vector
+// without a handler is the BIOS's, which acknowledges and returns.
+using InterruptHandler = void (*)();
+InterruptHandler GetIntVec(uint8_t vector);
+void SetIntVec(uint8_t vector, InterruptHandler handler);
+
 // How often each interrupt was called in this run, and AX at its last call.
 struct InterruptLog {
   uint32_t Count[256] = {};
@@ -23,9 +30,12 @@ extern InterruptLog& Interrupts;
 
 // The services behind Intr(), one per interrupt family.
 void VideoBiosService(uint8_t number, Registers& registers);  // 10h, 11h
+void FossilService(Registers& registers);                     // 14h
 void DosService(Registers& registers);                        // 21h
 void DosIdleService(Registers& registers);                    // 28h
 void MultiplexService(Registers& registers);                  // 2Fh
 void SystemService(Registers& registers);                     // 15h, DESQview's interface
+// The FOSSIL's part of time passing: its buffers move to and from their wires.
+void FossilPassTime();
 
 }  // namespace vek

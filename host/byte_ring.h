@@ -1,0 +1,75 @@
+// A fixed-capacity ring of bytes: a wire's buffer towards or from its descriptor. It never
+// grows, so a caller who floods the line or stops reading costs no more memory than this.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace vek {
+
+class ByteRing {
+ public:
+  explicit ByteRing(size_t capacity) : data_(capacity) {}
+
+  size_t Size() const { return size_; }
+  size_t Room() const { return data_.size() - size_; }
+  bool Empty() const { return size_ == 0; }
+  bool Full() const { return size_ == data_.size(); }
+  void Clear() { head_ = size_ = 0; }
+
+  // Copies in as much as there is room for; gives how much.
+  size_t Push(const uint8_t* bytes, size_t count) {
+    size_t taken = 0;
+    while (taken < count && !Full()) {
+      const std::span<uint8_t> free = FreeSpan();
+      const size_t part = std::min(free.size(), count - taken);
+      std::memcpy(free.data(), bytes + taken, part);
+      Commit(part);
+      taken += part;
+    }
+    return taken;
+  }
+
+  // Copies out the oldest bytes; gives how many.
+  size_t Pop(uint8_t* out, size_t count) {
+    size_t given = 0;
+    while (given < count && !Empty()) {
+      const std::span<const uint8_t> front = Front();
+      const size_t part = std::min(front.size(), count - given);
+      std::memcpy(out + given, front.data(), part);
+      Drop(part);
+      given += part;
+    }
+    return given;
+  }
+
+  // The oldest bytes that lie in one piece, for a write() straight from the ring.
+  std::span<const uint8_t> Front() const {
+    return {data_.data() + head_, std::min(size_, data_.size() - head_)};
+  }
+  void Drop(size_t count) {
+    count = std::min(count, size_);
+    head_ = (head_ + count) % data_.size();
+    size_ -= count;
+    if (size_ == 0) head_ = 0;
+  }
+
+  // The free room that lies in one piece after the newest byte, for a read() straight in.
+  std::span<uint8_t> FreeSpan() {
+    const size_t tail = (head_ + size_) % data_.size();
+    const size_t end = tail >= head_ && size_ < data_.size() ? data_.size() : head_;
+    return {data_.data() + tail, Full() ? 0 : end - tail};
+  }
+  void Commit(size_t count) { size_ += std::min(count, Room()); }
+
+ private:
+  std::vector<uint8_t> data_;
+  size_t head_ = 0;
+  size_t size_ = 0;
+};
+
+}  // namespace vek

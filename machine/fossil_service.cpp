@@ -1,0 +1,265 @@
+// Interrupt 14h as a resident FOSSIL driver answers it (revision 5 of the interface): ports
+// 0-3 are COM1-COM4 on the host's wires, each with bounded buffers of its own both ways.
+// A port is usable whether or not this run initialised it, as a BBS leaves it for a door.
+// The calls that wait give the time back to the host and stop waiting when the carrier
+// drops, so a dead line never holds the program.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "machine/com_wire.h"
+#include "machine/host.h"
+#include "machine/interrupts.h"
+#include "machine/per_run.h"
+#include "machine/port_io.h"
+
+namespace vek {
+namespace {
+
+constexpr int kPorts = 4;
+constexpr size_t kBufferSize = 4096;
+constexpr uint16_t kSignature = 0x1954;
+constexpr uint8_t kRevision = 5;
+constexpr uint8_t kHighestFunction = 0x0C;
+
+// Line status, returned in AH.
+constexpr uint8_t kDataReady = 0x01;
+constexpr uint8_t kRoomToSend = 0x20;
+constexpr uint8_t kOutputEmpty = 0x40;
+// Modem status, returned in AL.
+constexpr uint8_t kAlwaysSet = 0x08;
+constexpr uint8_t kCarrierDetect = 0x80;
+
+class ByteRing {
+ public:
+  bool Empty() const { return count_ == 0; }
+  bool Full() const { return count_ == kBufferSize; }
+  void Clear() { head_ = count_ = 0; }
+  void Push(uint8_t byte) {
+    data_[(head_ + count_) % kBufferSize] = byte;
+    ++count_;
+  }
+  uint8_t Front() const { return data_[head_]; }
+  uint8_t Pop() {
+    const uint8_t byte = data_[head_];
+    Consume(1);
+    return byte;
+  }
+  // The longest run of stored bytes that starts with the oldest.
+  const uint8_t* Stored(size_t& length) const {
+    length = std::min(count_, kBufferSize - head_);
+    return &data_[head_];
+  }
+  void Consume(size_t count) {
+    head_ = (head_ + count) % kBufferSize;
+    count_ -= count;
+  }
+  // The longest run of free slots after the newest byte.
+  uint8_t* Free(size_t& length) {
+    const size_t tail = (head_ + count_) % kBufferSize;
+    length = Full() ? 0 : (tail >= head_ ? kBufferSize - tail : head_ - tail);
+    return &data_[tail];
+  }
+  void Commit(size_t count) { count_ += count; }
+
+ private:
+  std::array<uint8_t, kBufferSize> data_;
+  size_t head_ = 0;
+  size_t count_ = 0;
+};
+
+struct FossilPort {
+  bool WireKnown = false;  // the host was asked for the wire
+  ComWire* Wire = nullptr;
+  ByteRing Input;
+  ByteRing Output;
+};
+
+struct FossilDriver {
+  std::array<FossilPort, kPorts> Ports;
+  bool AnyWire = false;  // some port in use has a wire to keep moving
+};
+
+PerRun<FossilDriver> fossil_driver;
+FossilDriver& Driver = *fossil_driver;
+
+FossilPort* PortOf(const Registers& r) {
+  if (r.DX >= kPorts) return nullptr;
+  FossilPort& port = Driver.Ports[r.DX];
+  if (!port.WireKnown) {
+    port.WireKnown = true;
+    port.Wire = TheHost().Wire(r.DX + 1);
+    if (port.Wire != nullptr) Driver.AnyWire = true;
+  }
+  return &port;
+}
+
+bool Carrier(const FossilPort& port) {
+  return port.Wire != nullptr && port.Wire->Carrier();
+}
+
+void PumpOutput(FossilPort& port) {
+  if (port.Wire == nullptr) return;
+  while (!port.Output.Empty()) {
+    size_t length = 0;
+    const uint8_t* bytes = port.Output.Stored(length);
+    const size_t taken = std::min(port.Wire->Transmit(bytes, length), length);
+    port.Output.Consume(taken);
+    if (taken < length) break;
+  }
+}
+
+void PumpInput(FossilPort& port) {
+  if (port.Wire == nullptr) return;
+  while (!port.Input.Full()) {
+    size_t length = 0;
+    uint8_t* room = port.Input.Free(length);
+    const size_t got = std::min(port.Wire->Receive(room, length), length);
+    port.Input.Commit(got);
+    if (got < length) break;
+  }
+}
+
+bool OutputGone(const FossilPort& port) {
+  return port.Output.Empty() && (port.Wire == nullptr || port.Wire->TransmitEmpty());
+}
+
+uint16_t Status(const FossilPort& port) {
+  uint8_t line = 0;
+  if (!port.Input.Empty()) line |= kDataReady;
+  if (!port.Output.Full()) line |= kRoomToSend;
+  if (OutputGone(port)) line |= kOutputEmpty;
+  const uint8_t modem = Carrier(port) ? kAlwaysSet | kCarrierDetect : kAlwaysSet;
+  return Registers::Pair(line, modem);
+}
+
+// One turn of a wait: the host has the time, and the rest of the machine carries on.
+void WaitTurn() {
+  TheHost().Idle();
+  PassTime();
+}
+
+void SetSpeed(FossilPort& port, uint8_t settings) {
+  static constexpr uint32_t kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+  static constexpr char kParity[4] = {'N', 'O', 'N', 'E'};
+  if (port.Wire == nullptr) return;
+  port.Wire->SetLine(kSpeeds[settings >> 5], static_cast<uint8_t>(5 + (settings & 0x03)),
+                     kParity[(settings >> 3) & 0x03], (settings & 0x04) ? 2 : 1);
+}
+
+void Send(FossilPort& port, uint8_t byte) {
+  if (port.Wire == nullptr) return;
+  PumpOutput(port);
+  while (port.Output.Full()) {
+    if (!Carrier(port)) return;  // nobody will ever take it
+    WaitTurn();
+    PumpOutput(port);
+  }
+  if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return;
+  port.Output.Push(byte);
+}
+
+bool SendWithoutWaiting(FossilPort& port, uint8_t byte) {
+  if (port.Wire == nullptr) return false;
+  PumpOutput(port);
+  if (port.Output.Full()) return false;
+  if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return true;
+  port.Output.Push(byte);
+  return true;
+}
+
+uint16_t Receive(FossilPort& port) {
+  PumpInput(port);
+  while (port.Input.Empty()) {
+    if (!Carrier(port)) return 0;
+    WaitTurn();
+    PumpInput(port);
+  }
+  return port.Input.Pop();
+}
+
+void FlushOutput(FossilPort& port) {
+  PumpOutput(port);
+  while (!OutputGone(port)) {
+    if (!Carrier(port)) return;
+    WaitTurn();
+    PumpOutput(port);
+  }
+}
+
+void Initialize(FossilPort& port, Registers& r) {
+  if (port.Wire == nullptr) return;  // no signature: this port is not ours
+  port.Wire->SetModemControl(true, true);
+  r.AX = kSignature;
+  r.SetBL(kHighestFunction);
+  r.SetBH(kRevision);
+}
+
+}  // namespace
+
+void FossilService(Registers& r) {
+  FossilPort* port = PortOf(r);
+  if (port == nullptr) return;
+  switch (r.AH()) {
+    case 0x00:
+      SetSpeed(*port, r.AL());
+      r.AX = Status(*port);
+      break;
+    case 0x01:
+      Send(*port, r.AL());
+      r.AX = Status(*port);
+      break;
+    case 0x02:
+      r.AX = Receive(*port);
+      break;
+    case 0x03:
+      PumpOutput(*port);
+      PumpInput(*port);
+      r.AX = Status(*port);
+      break;
+    case 0x04:
+      Initialize(*port, r);
+      break;
+    case 0x05:
+      break;  // deinitialise: DTR stays as it is, so the modem keeps the line
+    case 0x06:
+      if (port->Wire != nullptr) port->Wire->SetModemControl((r.AL() & 0x01) != 0, true);
+      break;
+    case 0x07:
+      r.SetAL(0x1C);  // the user timer tick interrupt
+      r.SetAH(18);    // ticks per second
+      r.DX = 55;      // milliseconds per tick
+      break;
+    case 0x08:
+      FlushOutput(*port);
+      break;
+    case 0x09:
+      port->Output.Clear();
+      if (port->Wire != nullptr) port->Wire->PurgeTransmit();
+      break;
+    case 0x0A:
+      port->Input.Clear();
+      if (port->Wire != nullptr) port->Wire->PurgeReceive();
+      break;
+    case 0x0B:
+      r.AX = SendWithoutWaiting(*port, r.AL()) ? 1 : 0;
+      break;
+    case 0x0C:
+      PumpInput(*port);
+      r.AX = port->Input.Empty() ? 0xFFFF : port->Input.Front();
+      break;
+    default:
+      break;
+  }
+}
+
+void FossilPassTime() {
+  if (!Driver.AnyWire) return;
+  for (FossilPort& port : Driver.Ports) {
+    if (port.Wire == nullptr) continue;
+    PumpOutput(port);
+    PumpInput(port);
+  }
+}
+
+}  // namespace vek

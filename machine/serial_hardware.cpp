@@ -1,0 +1,107 @@
+#include "machine/serial_hardware.h"
+
+#include <bit>
+
+#include "machine/host.h"
+#include "machine/per_run.h"
+#include "machine/pic_8259.h"
+#include "machine/uart_16550.h"
+
+namespace vek {
+namespace {
+
+constexpr int kPorts = 4;
+constexpr uint8_t kNoIrq = 0xFF;
+
+struct SerialDevices {
+  std::array<Uart16550, kPorts> Uarts;
+  uint8_t InUse = 0;  // bit i: UART i has been touched and has its wire
+  std::array<bool, kPorts> Output = {};  // each UART's interrupt output, as last seen
+  std::array<uint8_t, kPorts> DrivenIrq = {kNoIrq, kNoIrq, kNoIrq, kNoIrq};
+  std::array<uint8_t, 16> Asserting = {};  // per IRQ: how many UARTs hold the line high
+};
+
+PerRun<SerialHardware> serial_hardware;
+PerRun<SerialDevices> serial_devices;
+SerialDevices& Devices = *serial_devices;
+
+// The UART at `port`, with the register offset; the first in table order wins.
+int UartAt(uint16_t port, uint8_t& offset) {
+  for (int i = 0; i < kPorts; ++i) {
+    const auto distance = static_cast<uint16_t>(port - Serial.Base[i]);
+    if (distance < 8) {
+      offset = static_cast<uint8_t>(distance);
+      return i;
+    }
+  }
+  return -1;
+}
+
+[[gnu::noinline]] void Connect(int i) {
+  Devices.InUse |= static_cast<uint8_t>(1 << i);
+  Devices.Uarts[i].Connect(TheHost().Wire(i + 1));
+}
+
+Uart16550& UseUart(int i) {
+  if (!(Devices.InUse & (1 << i))) [[unlikely]]
+    Connect(i);
+  return Devices.Uarts[i];
+}
+
+uint8_t IrqOf(int i) {
+  return Serial.Irq[i] < 16 ? Serial.Irq[i] : kNoIrq;
+}
+
+// Several UARTs on one IRQ drive it together: the line is high while any of them is.
+[[gnu::noinline]] void Drive(int i) {
+  const bool output = Devices.Uarts[i].InterruptOutput();
+  const uint8_t irq = IrqOf(i);
+  if (Devices.Output[i] && Devices.DrivenIrq[i] != kNoIrq &&
+      --Devices.Asserting[Devices.DrivenIrq[i]] == 0) {
+    SetIrqLine(Devices.DrivenIrq[i], false);
+  }
+  if (output && irq != kNoIrq && Devices.Asserting[irq]++ == 0) SetIrqLine(irq, true);
+  Devices.Output[i] = output;
+  Devices.DrivenIrq[i] = irq;
+}
+
+// A register access changes at most the UART's own output; a new IRQ in the table is
+// noticed as time passes.
+void AfterAccess(int i) {
+  if (Devices.Uarts[i].InterruptOutput() != Devices.Output[i]) Drive(i);
+}
+
+}  // namespace
+
+SerialHardware& Serial = *serial_hardware;
+
+bool SerialRead(uint16_t port, uint8_t& value) {
+  uint8_t offset = 0;
+  const int i = UartAt(port, offset);
+  if (i < 0) return false;
+  value = UseUart(i).Read(offset);
+  AfterAccess(i);
+  return true;
+}
+
+bool SerialWrite(uint16_t port, uint8_t value) {
+  uint8_t offset = 0;
+  const int i = UartAt(port, offset);
+  if (i < 0) return false;
+  UseUart(i).Write(offset, value);
+  AfterAccess(i);
+  return true;
+}
+
+void SerialPassTime() {
+  for (unsigned in_use = Devices.InUse; in_use != 0; in_use &= in_use - 1) {
+    const int i = std::countr_zero(in_use);
+    Devices.Uarts[i].PassTime();
+    if (Devices.Uarts[i].InterruptOutput() != Devices.Output[i] ||
+        IrqOf(i) != Devices.DrivenIrq[i]) {
+      Drive(i);
+    }
+  }
+}
+
+}  // namespace vek

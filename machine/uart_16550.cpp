@@ -1,0 +1,207 @@
+#include "machine/uart_16550.h"
+
+#include "machine/com_wire.h"
+
+namespace vek {
+namespace {
+
+constexpr uint32_t kClockBitsPerSecond = 115200;  // 1.8432 MHz / 16
+constexpr uint8_t kFormatBits = 0x3F;              // word length, stop bits, parity
+
+char ParityLetter(uint8_t lcr) {
+  if (!(lcr & 0x08)) return 'N';
+  switch (lcr & 0x30) {
+    case 0x00:
+      return 'O';
+    case 0x10:
+      return 'E';
+    case 0x20:
+      return 'M';  // stick parity, bit always 1
+    default:
+      return 'S';  // stick parity, bit always 0
+  }
+}
+
+}  // namespace
+
+uint8_t Uart16550::Read(uint8_t offset) {
+  switch (offset & 0x07) {
+    case kData:
+      if (lcr_ & kDivisorLatch) return static_cast<uint8_t>(divisor_ & 0xFF);
+      data_ready_ = false;
+      return rbr_;
+    case kInterruptEnable:
+      if (lcr_ & kDivisorLatch) return static_cast<uint8_t>(divisor_ >> 8);
+      return ier_;
+    case kInterruptId: {
+      const uint8_t id = Identify();
+      // As on the chip, reporting the transmit-empty cause is what clears it.
+      if (id == 0x02) thre_pending_ = false;
+      return id;
+    }
+    case kLineControl:
+      return lcr_;
+    case kModemControl:
+      return mcr_;
+    case kLineStatus: {
+      const uint8_t status = LineStatus();
+      line_errors_ = 0;
+      return status;
+    }
+    case kModemStatus: {
+      const uint8_t status = static_cast<uint8_t>(modem_lines_ | modem_deltas_);
+      modem_deltas_ = 0;
+      return status;
+    }
+    default:
+      return scratch_;
+  }
+}
+
+void Uart16550::Write(uint8_t offset, uint8_t value) {
+  switch (offset & 0x07) {
+    case kData:
+      if (lcr_ & kDivisorLatch) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+        line_changed_ = true;
+      } else {
+        TransmitByte(value);
+      }
+      break;
+    case kInterruptEnable:
+      if (lcr_ & kDivisorLatch) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
+        line_changed_ = true;
+      } else {
+        SetInterruptEnable(static_cast<uint8_t>(value & 0x0F));
+      }
+      break;
+    case kInterruptId:
+      break;  // FIFO control: the FIFO stays off
+    case kLineControl:
+      if ((value ^ lcr_) & kFormatBits) line_changed_ = true;
+      lcr_ = value;
+      break;
+    case kModemControl:
+      SetModemControl(static_cast<uint8_t>(value & 0x1F));
+      break;
+    case kLineStatus:
+    case kModemStatus:
+      break;  // read-only
+    default:
+      scratch_ = value;
+      break;
+  }
+}
+
+void Uart16550::Connect(ComWire* wire) {
+  wire_ = wire;
+  if (Loopback()) return;
+  modem_lines_ = 0;
+  if (wire_ != nullptr) {
+    modem_lines_ = kDsr;
+    if (wire_->ClearToSend()) modem_lines_ |= kCts;
+    if (wire_->Carrier()) modem_lines_ |= kDcd;
+  }
+}
+
+void Uart16550::PassTime() {
+  // Settings reach the wire once the program has finished writing them: never half a
+  // divisor while the latch is still open.
+  if (line_changed_ && !(lcr_ & kDivisorLatch)) PushLineSettings();
+  if (wire_ == nullptr || Loopback()) return;
+  if (holding_full_) OfferToWire();
+  if (!data_ready_) {
+    uint8_t byte = 0;
+    if (wire_->Receive(&byte, 1) == 1) {
+      rbr_ = static_cast<uint8_t>(byte & WordMask());
+      data_ready_ = true;
+    }
+  }
+  SampleModemLines();
+}
+
+void Uart16550::TransmitByte(uint8_t value) {
+  thr_ = static_cast<uint8_t>(value & WordMask());
+  holding_full_ = true;
+  thre_pending_ = false;
+  if (Loopback()) {
+    if (data_ready_) line_errors_ |= kOverrun;
+    rbr_ = thr_;
+    data_ready_ = true;
+    holding_full_ = false;
+    thre_pending_ = true;
+  } else if (wire_ == nullptr) {
+    holding_full_ = false;  // shifted out onto a line with nothing at its end
+    thre_pending_ = true;
+  } else {
+    OfferToWire();
+  }
+}
+
+void Uart16550::OfferToWire() {
+  if (wire_->Transmit(&thr_, 1) == 1) {
+    holding_full_ = false;
+    thre_pending_ = true;
+  }
+}
+
+void Uart16550::SetInterruptEnable(uint8_t value) {
+  // Switching the transmit-empty interrupt on while the holding register is empty raises
+  // it, whether or not an earlier one was already taken: drivers rely on this to restart.
+  const bool switched_on = (value & kTransmitEmptyInterrupt) && !(ier_ & kTransmitEmptyInterrupt);
+  ier_ = value;
+  if (switched_on && !holding_full_) thre_pending_ = true;
+}
+
+void Uart16550::SetModemControl(uint8_t value) {
+  const bool loop_changed = ((value ^ mcr_) & kLoop) != 0;
+  mcr_ = value;
+  // In loopback the modem control outputs are held inactive.
+  const uint8_t outputs = Loopback() ? 0 : static_cast<uint8_t>(mcr_ & (kDtr | kRts));
+  if (wire_ != nullptr && (!modem_control_pushed_ || outputs != pushed_modem_control_)) {
+    modem_control_pushed_ = true;
+    pushed_modem_control_ = outputs;
+    wire_->SetModemControl((outputs & kDtr) != 0, (outputs & kRts) != 0);
+  }
+  if (Loopback() || loop_changed) SampleModemLines();
+}
+
+void Uart16550::SampleModemLines() {
+  uint8_t lines = 0;
+  if (Loopback()) {
+    if (mcr_ & kRts) lines |= kCts;
+    if (mcr_ & kDtr) lines |= kDsr;
+    if (mcr_ & kOut1) lines |= kRing;
+    if (mcr_ & kOut2) lines |= kDcd;
+  } else if (wire_ != nullptr) {
+    lines = kDsr;
+    if (wire_->ClearToSend()) lines |= kCts;
+    if (wire_->Carrier()) lines |= kDcd;
+  }
+  SetModemLines(lines);
+}
+
+void Uart16550::SetModemLines(uint8_t lines) {
+  const uint8_t changed = lines ^ modem_lines_;
+  if (changed & kCts) modem_deltas_ |= kDeltaCts;
+  if (changed & kDsr) modem_deltas_ |= kDeltaDsr;
+  if ((changed & kRing) && !(lines & kRing)) modem_deltas_ |= kTrailingRing;
+  if (changed & kDcd) modem_deltas_ |= kDeltaDcd;
+  modem_lines_ = lines;
+}
+
+void Uart16550::PushLineSettings() {
+  line_changed_ = false;
+  // A zero divisor names no speed; the wire keeps what it has.
+  if (wire_ == nullptr || divisor_ == 0) return;
+  const auto format = static_cast<uint8_t>(lcr_ & kFormatBits);
+  if (line_pushed_ && divisor_ == pushed_divisor_ && format == pushed_format_) return;
+  line_pushed_ = true;
+  pushed_divisor_ = divisor_;
+  pushed_format_ = format;
+  wire_->SetLine(kClockBitsPerSecond / divisor_, static_cast<uint8_t>(5 + (lcr_ & 0x03)),
+                 ParityLetter(lcr_), (lcr_ & 0x04) ? 2 : 1);
+}
+
+}  // namespace vek

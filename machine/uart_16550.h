@@ -1,0 +1,110 @@
+// A 16550-family UART with its FIFO left off, which makes it a 16450: eight registers at
+// consecutive port addresses, and a ComWire as the far end of its line.
+//
+// Bytes and modem lines move only when time passes (PassTime): a byte written to the
+// transmit holding register is offered to the wire at once and, while the wire takes
+// nothing, again at every later turn; the next received byte is taken from the wire only
+// after the last one has been read, so the model itself never overruns.
+#pragma once
+
+#include <cstdint>
+
+namespace vek {
+
+class ComWire;
+
+class Uart16550 {
+ public:
+  // Offsets from the base address.
+  enum Register : uint8_t {
+    kData = 0,             // receive buffer / transmit holding; divisor low while DLAB is set
+    kInterruptEnable = 1,  // divisor high while DLAB is set
+    kInterruptId = 2,      // FIFO control when written
+    kLineControl = 3,
+    kModemControl = 4,
+    kLineStatus = 5,
+    kModemStatus = 6,
+    kScratch = 7,
+  };
+
+  // Interrupt enable bits.
+  static constexpr uint8_t kReceivedDataInterrupt = 0x01;
+  static constexpr uint8_t kTransmitEmptyInterrupt = 0x02;
+  static constexpr uint8_t kLineStatusInterrupt = 0x04;
+  static constexpr uint8_t kModemStatusInterrupt = 0x08;
+  // Line control bits.
+  static constexpr uint8_t kDivisorLatch = 0x80;
+  // Modem control bits.
+  static constexpr uint8_t kDtr = 0x01, kRts = 0x02, kOut1 = 0x04, kOut2 = 0x08, kLoop = 0x10;
+  // Line status bits.
+  static constexpr uint8_t kDataReady = 0x01, kOverrun = 0x02, kHoldingEmpty = 0x20,
+                           kTransmitterEmpty = 0x40;
+  // Modem status bits.
+  static constexpr uint8_t kDeltaCts = 0x01, kDeltaDsr = 0x02, kTrailingRing = 0x04,
+                           kDeltaDcd = 0x08, kCts = 0x10, kDsr = 0x20, kRing = 0x40, kDcd = 0x80;
+
+  uint8_t Read(uint8_t offset);
+  void Write(uint8_t offset, uint8_t value);
+
+  // The far end of the line, or nullptr for a port with nothing connected. The modem lines
+  // are taken as they stand, without reporting a change.
+  void Connect(ComWire* wire);
+  void PassTime();
+
+  // The INTR pin as the PC sees it: only while OUT2 opens its gate.
+  bool InterruptOutput() const { return (mcr_ & kOut2) != 0 && Identify() != kNoInterrupt; }
+
+ private:
+  static constexpr uint8_t kNoInterrupt = 0x01;
+
+  // Pending causes as IER bits: received data, holding register empty, line status, modem
+  // status; identified by priority in that order but with line status first.
+  uint8_t Identify() const {
+    static constexpr uint8_t kByPriority[16] = {0x01, 0x04, 0x02, 0x04, 0x06, 0x06, 0x06, 0x06,
+                                                0x00, 0x04, 0x02, 0x04, 0x06, 0x06, 0x06, 0x06};
+    const int pending = int{data_ready_} | int{thre_pending_} << 1 | int{line_errors_ != 0} << 2 |
+                        int{modem_deltas_ != 0} << 3;
+    return kByPriority[pending & ier_];
+  }
+  uint8_t LineStatus() const {
+    uint8_t status = line_errors_;
+    if (data_ready_) status |= kDataReady;
+    // The wire is the shift register: what it took has left the UART.
+    if (!holding_full_) status |= kHoldingEmpty | kTransmitterEmpty;
+    return status;
+  }
+  uint8_t WordMask() const { return static_cast<uint8_t>(0xFF >> (3 - (lcr_ & 0x03))); }
+  bool Loopback() const { return (mcr_ & kLoop) != 0; }
+  void TransmitByte(uint8_t value);
+  void OfferToWire();
+  void SetInterruptEnable(uint8_t value);
+  void SetModemControl(uint8_t value);
+  void SampleModemLines();
+  void SetModemLines(uint8_t lines);
+  void PushLineSettings();
+
+  ComWire* wire_ = nullptr;
+  uint8_t rbr_ = 0;
+  uint8_t thr_ = 0;
+  bool data_ready_ = false;
+  bool holding_full_ = false;  // THR holds a byte the wire has not taken yet
+  bool thre_pending_ = false;  // the transmit-empty interrupt cause
+  uint8_t ier_ = 0;
+  uint8_t lcr_ = 0x03;
+  uint8_t mcr_ = 0;
+  uint8_t line_errors_ = 0;  // overrun, parity, framing, break: LSR bits 1-4
+  uint8_t modem_lines_ = 0;  // MSR bits 4-7
+  uint8_t modem_deltas_ = 0;  // MSR bits 0-3
+  uint8_t scratch_ = 0;
+  uint16_t divisor_ = 12;  // 9600 bits per second
+
+  // What the wire was last told, so that it hears only of changes.
+  bool line_changed_ = false;
+  bool line_pushed_ = false;
+  uint16_t pushed_divisor_ = 0;
+  uint8_t pushed_format_ = 0;
+  bool modem_control_pushed_ = false;
+  uint8_t pushed_modem_control_ = 0;
+};
+
+}  // namespace vek
