@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/comm/port.h"
+#include "door/console/carrier.h"
 #include "door/console/output.h"
 #include "door/setup/door_context.h"
 #include "door/setup/environment.h"
@@ -46,6 +48,14 @@ char WaitForAnyKeySource() {
   Door.LastKeyRemote = false;
   char key = 0;
   for (;;) {
+    if (!Door.LocalMode) {
+      if (!CommCarrier()) CarrierLost();
+      if (CommCharAvailable()) {
+        key = CommReceiveChar();
+        Door.LastKeyRemote = true;
+      }
+    }
+    // Both sources in one pass: the local key wins.
     if (KeyPressed()) key = ReadLocalKey();
     if (key == 0 && Door.WaitPassCount % 100 == 99) ReleaseTimeSlice();
     ++Door.WaitPassCount;
@@ -94,7 +104,7 @@ String255 ConsoleReadLine() {
 }
 
 bool ConsoleKeyWaiting() {
-  return KeyPressed();
+  return (!Door.LocalMode && CommCharAvailable()) || KeyPressed();
 }
 
 }  // namespace vek

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "door/comm/port.h"
+#include "door/console/carrier.h"
+#include "door/console/color_sequences.h"
+#include "door/console/local_ansi.h"
 #include "door/setup/door_context.h"
 #include "runtime/crt.h"
 
@@ -28,32 +32,48 @@ void ShowLocalScreenOffNotice() {
 
 }  // namespace
 
+void SendRemote(std::string_view text) {
+  if (!CommCarrier()) CarrierLost();
+  for (char c : text) CommSendChar(c);
+}
+
 void ConsoleWrite(std::string_view text) {
+  if (!Door.LocalMode) SendRemote(text);
   if (Door.LocalScreenOff) {
     MoveLocalCursorRight(text.size());
+  } else if (Door.LocalAnsiActive) {
+    LocalAnsiWrite(text);
   } else {
     CrtWrite(text);
   }
 }
 
 void ConsoleWriteLine(std::string_view text) {
+  if (!Door.LocalMode) SendRemote(std::string(text) + "\r\n");
   if (Door.LocalScreenOff) {
     MoveLocalCursorRight(text.size());
     CrtWriteLine();
+  } else if (Door.LocalAnsiActive) {
+    LocalAnsiWrite(text);
+    LocalAnsiWrite("\r\n");
   } else {
     CrtWriteLine(text);
   }
 }
 
 void ConsoleWriteChar(char c) {
+  if (!Door.LocalMode) CommSendChar(c);  // no carrier test: the next wait notices
   if (Door.LocalScreenOff) {
     MoveLocalCursorRight(1);
+  } else if (Door.LocalAnsiActive) {
+    LocalAnsiWriteChar(c);
   } else {
     CrtWriteChar(c);
   }
 }
 
 void ConsoleClearScreen() {
+  if (!Door.LocalMode) SendRemote("\x1b[2J");
   if (Door.LocalScreenOff) {
     SetLocalForeground(Door.StatusForeground);
     SetLocalBackground(Door.StatusBackground);
@@ -63,11 +83,13 @@ void ConsoleClearScreen() {
 }
 
 void ConsoleClearToEol() {
+  if (!Door.LocalMode) SendRemote("\x1b[K");
   ClrEol();
 }
 
 void ConsoleGotoXY(uint8_t x, uint8_t y) {
   GotoXY(x, y);
+  if (!Door.LocalMode) SendRemote("\x1b[" + std::to_string(y) + ";" + std::to_string(x) + "f");
 }
 
 void SetLocalForeground(uint8_t color) {
@@ -83,6 +105,8 @@ void SetLocalBackground(uint8_t color) {
 void ConsoleSetForeground(uint8_t color) {
   if (color > 31 || color == Door.CurrentForeground) return;
   if (!Door.LocalScreenOff) SetLocalForeground(color);
+  if (!Door.LocalMode)
+    SendRemote(ForegroundSequence(color, Door.CurrentForeground, Door.CurrentBackground));
   Door.CurrentForeground = color;
 }
 
@@ -90,6 +114,7 @@ void ConsoleSetBackground(uint8_t color) {
   if (color > 7 || color == Door.CurrentBackground) return;
   if (!Door.LocalScreenOff) SetLocalBackground(color);
   Door.CurrentBackground = color;
+  if (!Door.LocalMode) SendRemote(BackgroundSequence(color, Door.CurrentForeground));
 }
 
 void ConsoleSetColor(uint8_t foreground, uint8_t background) {
@@ -105,6 +130,7 @@ void ConsoleSetColor(uint8_t foreground, uint8_t background) {
     SetLocalForeground(foreground);
     SetLocalBackground(background);
   }
+  if (!Door.LocalMode) SendRemote(ColorSequence(foreground, background, Door.CurrentForeground));
   Door.CurrentForeground = foreground;
   Door.CurrentBackground = background;
 }

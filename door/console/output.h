@@ -7,6 +7,9 @@
 
 namespace vek {
 
+// The caller only, byte by byte, after a carrier test; a lost carrier ends the door.
+void SendRemote(std::string_view text);
+
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
 void ConsoleWriteChar(char c);

@@ -1,0 +1,325 @@
+#include "door/comm/uart_driver.h"
+
+#include <cmath>
+
+#include "machine/interrupts.h"
+#include "machine/per_run.h"
+#include "machine/port_io.h"
+
+namespace vek {
+namespace {
+
+PerRun<UartDriverState> uart_state;
+
+// Register offsets from the UART's base.
+constexpr uint16_t kData = 0;  // receive buffer / transmit holding; divisor low with DLAB
+constexpr uint16_t kInterruptEnable = 1;  // divisor high with DLAB
+constexpr uint16_t kInterruptId = 2;
+constexpr uint16_t kLineControl = 3;
+constexpr uint16_t kModemControl = 4;
+constexpr uint16_t kLineStatus = 5;
+constexpr uint16_t kModemStatus = 6;
+
+constexpr uint8_t kEnableReceiveLineModem = 0x0D;
+constexpr uint8_t kTransmitInterrupt = 0x02;
+constexpr uint8_t kDtrRtsOut2 = 0x0B;
+constexpr uint8_t kDlab = 0x80;
+constexpr uint8_t kCtsLine = 0x10;
+constexpr uint8_t kCarrierLine = 0x80;
+constexpr uint8_t kHoldingEmpty = 0x20;
+
+constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
+constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kCascadeBit = 0x04;
+
+bool ValidPort(uint8_t port) { return port >= 1 && port <= UartDriverState::kPorts; }
+UartPortState& PortState(uint8_t port) { return Uart.Ports[port - 1]; }
+
+uint8_t Read(const UartPortState& p, uint16_t offset) {
+  return InPort(static_cast<uint16_t>(p.Base + offset));
+}
+void Write(const UartPortState& p, uint16_t offset, uint8_t value) {
+  OutPort(static_cast<uint16_t>(p.Base + offset), value);
+}
+
+// Reading these registers clears whatever the UART still had pending.
+void ReadStatusRegisters(const UartPortState& p) {
+  Read(p, kModemStatus);
+  Read(p, kLineStatus);
+  Read(p, kData);
+  Read(p, kInterruptId);
+}
+
+uint8_t Vector(uint8_t irq) {
+  return static_cast<uint8_t>(irq < 8 ? 0x08 + irq : 0x70 + (irq - 8));
+}
+
+void SetMaskBit(uint16_t mask_port, uint8_t bit, bool masked) {
+  const uint8_t mask = InPort(mask_port);
+  OutPort(mask_port, static_cast<uint8_t>(masked ? mask | bit : mask & ~bit));
+}
+
+void AcknowledgeControllers() {
+  OutPort(kMasterCommand, kEndOfInterrupt);
+  if (Uart.SlaveIrq) OutPort(kSlaveCommand, kEndOfInterrupt);
+}
+
+uint16_t Advance(uint16_t index, uint16_t size) {
+  return static_cast<uint16_t>(index + 1 >= size ? 0 : index + 1);
+}
+
+// Rewriting the enable register makes the UART raise a still-pending cause again.
+void RetriggerInterrupts(const UartPortState& p) {
+  const uint8_t enable = Read(p, kInterruptEnable);
+  Write(p, kInterruptEnable, static_cast<uint8_t>(enable & ~kTransmitInterrupt));
+  Write(p, kInterruptEnable, enable);
+}
+
+void ServiceReceivedData(UartPortState& p) {
+  const auto c = Read(p, kData);
+  p.Flags &= static_cast<uint8_t>(~kReceiveEmpty);
+  if (p.Flags & kReceiveFull) {
+    p.Flags |= kReceiveLost;
+  } else {
+    p.ReceiveWrite = Advance(p.ReceiveWrite, p.ReceiveSize);
+    p.ReceiveBuffer[p.ReceiveWrite] = c;
+    if (p.ReceiveWrite == p.ReceiveRead) p.Flags |= kReceiveFull;
+  }
+  RetriggerInterrupts(p);
+}
+
+// The transmit interrupt stays on exactly while there is something to send.
+void ServiceModemStatus(UartPortState& p) {
+  Read(p, kModemStatus);
+  uint8_t enable = Read(p, kInterruptEnable);
+  if (p.Flags & kTransmitEmpty) {
+    enable &= static_cast<uint8_t>(~kTransmitInterrupt);
+  } else {
+    enable |= kTransmitInterrupt;
+  }
+  Write(p, kInterruptEnable, enable);
+}
+
+void ServiceTransmitEmpty(UartPortState& p) {
+  if (!(p.Flags & kTransmitEmpty)) {
+    p.TransmitRead = Advance(p.TransmitRead, p.TransmitSize);
+    Write(p, kData, p.TransmitBuffer[p.TransmitRead]);
+    if (p.TransmitRead == p.TransmitWrite) p.Flags |= kTransmitEmpty;
+  }
+  p.Flags &= static_cast<uint8_t>(~(kTransmitFull | kTransmitRefused));
+  ServiceModemStatus(p);
+}
+
+void Service(UartPortState& p, uint8_t identification) {
+  switch (identification) {
+    case 6:
+      Read(p, kLineStatus);
+      RetriggerInterrupts(p);
+      break;
+    case 4:
+      ServiceReceivedData(p);
+      break;
+    case 2:
+      ServiceTransmitEmpty(p);
+      break;
+    case 0:
+      ServiceModemStatus(p);
+      break;
+    default:
+      break;
+  }
+}
+
+bool IrqInUseByAnotherPort(uint8_t port) {
+  for (uint8_t other = 1; other <= UartDriverState::kPorts; ++other)
+    if (other != port && PortState(other).Open && PortState(other).Irq == PortState(port).Irq)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+UartDriverState& Uart = *uart_state;
+
+void UartInterruptHandler() {
+  for (bool serviced = true; serviced;) {
+    serviced = false;
+    for (uint8_t port = 1; port <= UartDriverState::kPorts && !serviced; ++port) {
+      UartPortState& p = PortState(port);
+      if (!p.Open) continue;
+      const uint8_t identification = Read(p, kInterruptId);
+      if (identification & 0x01) continue;
+      Service(p, static_cast<uint8_t>(identification & 0x06));
+      serviced = true;  // and the scan starts again at port 1
+    }
+  }
+  AcknowledgeControllers();
+}
+
+bool UartOpen(uint8_t port, uint16_t receive_size, uint16_t transmit_size) {
+  if (!ValidPort(port) || PortState(port).Open) return false;
+  UartPortState& p = PortState(port);
+  Cli();
+  Uart.SavedInterruptEnable = Read(p, kInterruptEnable);
+  Write(p, kInterruptEnable, kEnableReceiveLineModem);
+  ReadStatusRegisters(p);
+  Uart.SlaveIrq = p.Irq > 7;
+  const uint8_t vector = Vector(p.Irq);
+  if (GetIntVec(vector) != UartInterruptHandler) {
+    Uart.SavedVectors[p.Irq & 0x0F] = GetIntVec(vector);
+    SetIntVec(vector, UartInterruptHandler);
+  }
+  if (p.Irq < 8) {
+    SetMaskBit(kMasterMask, static_cast<uint8_t>(1 << p.Irq), false);
+  } else {
+    SetMaskBit(kMasterMask, kCascadeBit, false);
+    SetMaskBit(kSlaveMask, static_cast<uint8_t>(1 << (p.Irq - 8)), false);
+  }
+  Write(p, kModemControl, kDtrRtsOut2);
+  p.ReceiveSize = receive_size;
+  p.TransmitSize = transmit_size;
+  p.ReceiveBuffer.assign(receive_size, 0);
+  p.TransmitBuffer.assign(transmit_size, 0);
+  p.Open = true;
+  Sti();
+  return true;
+}
+
+void UartClose(uint8_t port) {
+  if (!ValidPort(port) || !PortState(port).Open) return;
+  UartPortState& p = PortState(port);
+  Cli();
+  Write(p, kInterruptEnable, Uart.SavedInterruptEnable);
+  p.Open = false;
+  if (!IrqInUseByAnotherPort(port)) {
+    if (p.Irq < 8) {
+      SetMaskBit(kMasterMask, static_cast<uint8_t>(1 << p.Irq), true);
+    } else {
+      SetMaskBit(kSlaveMask, static_cast<uint8_t>(1 << (p.Irq - 8)), true);
+    }
+    SetIntVec(Vector(p.Irq), Uart.SavedVectors[p.Irq & 0x0F]);
+  }
+  ReadStatusRegisters(p);
+  // DTR and RTS stay up: the modem keeps the line for the BBS.
+  p.ReceiveBuffer = {};
+  p.TransmitBuffer = {};
+  Sti();
+}
+
+void UartCloseAll() {
+  for (uint8_t port = 1; port <= UartDriverState::kPorts; ++port) UartClose(port);
+}
+
+void UartSetLine(uint8_t port, int32_t speed, uint8_t data_bits, char parity, uint8_t stop_bits) {
+  if (!ValidPort(port) || !PortState(port).Open) return;
+  UartPortState& p = PortState(port);
+  Cli();
+  const int32_t clamped = speed < 300 ? 300 : (speed > 115200 ? 115200 : speed);
+  const auto divisor = static_cast<uint16_t>(std::lround(2304.0 / (clamped / 50.0)));
+  uint8_t line = 0;
+  switch (parity) {
+    case 'O':
+    case 'o':
+      line = 0x08;
+      break;
+    case 'E':
+    case 'e':
+      line = 0x18;
+      break;
+    case 'M':
+    case 'm':
+      line = 0x28;
+      break;
+    case 'S':
+    case 's':
+      line = 0x38;
+      break;
+    default:
+      break;
+  }
+  if (stop_bits == 2) line |= 0x04;
+  line |= (data_bits >= 5 && data_bits <= 8) ? static_cast<uint8_t>(data_bits - 5) : 3;
+  Read(p, kLineStatus);
+  Read(p, kData);
+  Write(p, kLineControl, line);
+  Write(p, kLineControl, static_cast<uint8_t>(Read(p, kLineControl) | kDlab));
+  Write(p, kData, static_cast<uint8_t>(divisor & 0xFF));
+  Write(p, kInterruptEnable, static_cast<uint8_t>(divisor >> 8));
+  Write(p, kLineControl, static_cast<uint8_t>(Read(p, kLineControl) & ~kDlab));
+  ReadStatusRegisters(p);
+  Write(p, kModemControl, kDtrRtsOut2);
+  UartFlush(port, UartBuffers::Both);
+  Cli();  // UartFlush enabled interrupts again
+  AcknowledgeControllers();
+  Sti();
+}
+
+char UartReadChar(uint8_t port) {
+  if (!ValidPort(port) || !PortState(port).Open) return 0;
+  UartPortState& p = PortState(port);
+  Cli();
+  if (p.Flags & kReceiveEmpty) {
+    Sti();
+    return 0;
+  }
+  p.ReceiveRead = Advance(p.ReceiveRead, p.ReceiveSize);
+  const auto c = static_cast<char>(p.ReceiveBuffer[p.ReceiveRead]);
+  p.Flags &= static_cast<uint8_t>(~(kReceiveFull | kReceiveLost));
+  if (p.ReceiveRead == p.ReceiveWrite) p.Flags |= kReceiveEmpty;
+  Sti();
+  return c;
+}
+
+void UartWriteChar(uint8_t port, char c) {
+  if (!ValidPort(port) || !PortState(port).Open) return;
+  UartPortState& p = PortState(port);
+  while (p.Flags & (kTransmitFull | kTransmitRefused)) Tick();
+  Cli();
+  p.TransmitWrite = Advance(p.TransmitWrite, p.TransmitSize);
+  p.TransmitBuffer[p.TransmitWrite] = static_cast<uint8_t>(c);
+  if (p.TransmitWrite == p.TransmitRead) p.Flags |= kTransmitFull;
+  p.Flags &= static_cast<uint8_t>(~kTransmitEmpty);
+  Write(p, kInterruptEnable, static_cast<uint8_t>(Read(p, kInterruptEnable) | kTransmitInterrupt));
+  Sti();
+}
+
+void UartFlush(uint8_t port, UartBuffers which) {
+  if (!ValidPort(port) || !PortState(port).Open) return;
+  UartPortState& p = PortState(port);
+  Cli();
+  if (which != UartBuffers::Output) {
+    p.ReceiveWrite = p.ReceiveRead = 0;
+    p.Flags = static_cast<uint8_t>((p.Flags & ~(kReceiveFull | kReceiveLost)) | kReceiveEmpty);
+    ReadStatusRegisters(p);
+  }
+  if (which != UartBuffers::Input) {
+    p.TransmitWrite = p.TransmitRead = 0;
+    p.Flags =
+        static_cast<uint8_t>((p.Flags & ~(kTransmitFull | kTransmitRefused)) | kTransmitEmpty);
+    Read(p, kInterruptId);
+    Read(p, kModemStatus);
+    Read(p, kLineStatus);
+  }
+  Sti();
+}
+
+void UartDrain(uint8_t port) {
+  if (!ValidPort(port) || !PortState(port).Open) return;
+  const UartPortState& p = PortState(port);
+  while (!(p.Flags & kTransmitEmpty) || (Read(p, kInterruptEnable) & kTransmitInterrupt)) Tick();
+}
+
+bool UartCtsOff(uint8_t port) {
+  return ValidPort(port) && !(Read(PortState(port), kModemStatus) & kCtsLine);
+}
+
+bool UartTransmitterBusy(uint8_t port) {
+  return ValidPort(port) && !(Read(PortState(port), kLineStatus) & kHoldingEmpty);
+}
+
+bool UartCarrier(uint8_t port) {
+  return ValidPort(port) && (Read(PortState(port), kModemStatus) & kCarrierLine);
+}
+
+}  // namespace vek

@@ -1,0 +1,518 @@
+// Whole calls: the door started as a BBS starts it, with a caller on COM1.
+#include <string>
+
+#include "door/comm/port.h"
+#include "door/console/input.h"
+#include "door/console/output.h"
+#include "door/setup/startup.h"
+#include "host/test/caller_terminal.h"
+#include "machine/interrupts.h"
+#include "tests/support/door_node.h"
+#include "tests/support/fake_wire.h"
+
+namespace vek {
+namespace {
+
+const std::string ESC = "\x1b";
+
+std::string DoorSys(std::string_view port, std::string_view speed, std::string_view graphics) {
+  std::string lines[21];
+  lines[1] = std::string(port);
+  lines[5] = std::string(speed);
+  lines[10] = "Joe Caller";
+  lines[15] = "100";
+  lines[19] = "60";
+  lines[20] = std::string(graphics);
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += lines[i] + "\r\n";
+  return text;
+}
+
+struct Driver {
+  const char* name;
+  const char* config;
+};
+
+class RemoteCallTest : public DoorNodeTest, public ::testing::WithParamInterface<Driver> {
+ protected:
+  void SetUp() override {
+    DoorNodeTest::SetUp();
+    node.WriteFile("VEK1.CTL", std::string("BBSTYPE DOORSYS\r\n") + GetParam().config);
+    node.WriteFile("DOOR.SYS", DoorSys("COM1:", "19200", "GR"));
+    host.SetWire(1, &caller);
+  }
+  void TearDown() override { host.SetWire(1, nullptr); }
+
+  int RunCall() { return Run(ProgramBody, {"/M1"}); }
+
+  CallerTerminal caller;
+};
+
+TEST_P(RemoteCallTest, CallerSeesTheMenuInColourAddsReadsAndQuits) {
+  caller.TypeWhenShown("What would you like to do?", "A");
+  caller.TypeWhenShown("Enter Your BBS Name", "`$Gold `!Coast\r");
+  caller.TypeWhenShown("Enter Sysop's Name", "Ann\r");
+  caller.TypeWhenShown("Enter Phone Number(s)", "555\r");
+  caller.TypeWhenShown("Enter Hours", "24h\r");
+  caller.TypeWhenShown("Enter Baud Rate(s)", "33600\r");
+  caller.TypeWhenShown("Enter any other Information", "none\r");
+  caller.TypeWhenShown("Is this Okay?", "Y");
+  caller.TypeWhenShown("What would you like to do?", "R");
+  caller.TypeWhenShown("Press any Key to Continue", "x");
+  caller.TypeWhenShown("What would you like to do?", "q");
+  EXPECT_EQ(RunCall(), 0);
+  EXPECT_FALSE(host.Stalled);
+
+  // The last screen the caller saw is the menu, drawn from the top after a clear.
+  EXPECT_EQ(caller.Row(2), "                 **************************************************");
+  EXPECT_EQ(caller.Cell(18, 2).Foreground, 12);  // light red border
+  EXPECT_EQ(caller.Cell(30, 3).Foreground, 11);  // light cyan title
+  EXPECT_EQ(caller.Cell(37, 4).Foreground, 3);   // cyan version
+  EXPECT_EQ(caller.Cell(23, 11).Foreground, 14);  // yellow letter
+  EXPECT_EQ(caller.Row(15), "                     [Q]    -    Quit");
+  // What the caller stored reached the files, and its colours the ANSI listing.
+  EXPECT_NE(node.ReadFile("ALLADS.ASC").find("BBS Name          : Gold Coast\r\n"),
+            std::string::npos);
+  EXPECT_NE(caller.Received().find(ESC + "[1;37mBBS Name          : " + ESC + "[1;33mGold " +
+                                   ESC + "[1;36mCoast"),
+            std::string::npos);
+  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"),
+            "JOE CALLER : `$Gold `!Coast\r\nJOE CALLER : Gold Coast\r\n");
+  EXPECT_TRUE(caller.Dtr());  // left up for the BBS
+  EXPECT_TRUE(caller.Rts());
+  const bool fossil = std::string(GetParam().name) == "Fossil";
+  EXPECT_EQ(Interrupts.Count[0x14] > 0, fossil);  // the FOSSIL's interrupt, or the UART's ports
+}
+
+TEST_P(RemoteCallTest, CarrierLostAtAPromptEndsTheDoorWithExitCodeZero) {
+  caller.TypeWhenShown("What would you like to do?", "A");
+  caller.HangUpWhenShown("Enter Your BBS Name");
+  EXPECT_EQ(RunCall(), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_NE(host.ScreenText().find("Carrier Dropped, returning to BBS."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(node.Path("ERROR.LOG")));
+  EXPECT_EQ(node.ReadFile("ALLADS.ASC"), "");
+}
+
+TEST_P(RemoteCallTest, CarrierLostDuringAListingEndsTheDoor) {
+  std::string listing;
+  for (int i = 0; i < 200; ++i) listing += "advertisement line " + std::to_string(i) + "\r\n";
+  node.WriteFile("ALLADS.ANS", listing);
+  caller.TypeWhenShown("What would you like to do?", "R");
+  caller.HangUpWhenShown("advertisement line 5");
+  EXPECT_EQ(RunCall(), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_NE(host.ScreenText().find("Carrier Dropped, returning to BBS."), std::string::npos);
+}
+
+TEST_P(RemoteCallTest, TheLineRunsAtTheDropFilesSpeedUnlessLocked) {
+  caller.TypeWhenShown("What would you like to do?", "Q");
+  RunCall();
+  if (std::string(GetParam().name) == "Internal") {
+    EXPECT_EQ(caller.Line().BitsPerSecond, 19200u);
+    EXPECT_EQ(caller.Line().DataBits, 8);
+    EXPECT_EQ(caller.Line().Parity, 'N');
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RemoteCallTest,
+                         ::testing::Values(Driver{"Internal", ""}, Driver{"Fossil", "FOSSIL\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The caller's line at start-up: driver, speed, the FOSSIL warning, the RIP query.
+
+constexpr std::string_view kFossilWarning =
+    "Fossil was not initialized properly! You should change to INTERNAL";
+
+// A node set up as a BBS leaves it, whose run stops once the start-up has finished.
+class CallStartTest : public DoorNodeTest {
+ protected:
+  void Configure(std::string_view config, std::string_view door_sys) {
+    node.WriteFile("VEK1.CTL", "BBSTYPE DOORSYS\r\n" + std::string(config));
+    node.WriteFile("DOOR.SYS", door_sys);
+  }
+  int RunStartup() {
+    return Run([] {
+      CrtInit();
+      DoorStartup("VEK.CTL");
+    }, {"/M1"});
+  }
+  // The local screen's rows from the first that shows `text`.
+  std::vector<std::string> LocalRowsFrom(std::string_view text) const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) {
+      if (rows.empty() && host.ScreenRowTrimmed(row).find(text) == std::string::npos) continue;
+      rows.push_back(host.ScreenRowTrimmed(row));
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+};
+
+struct WarningCase {
+  const char* Name;
+  const char* Config;
+  const char* Port;
+  bool Warns;
+};
+
+class FossilWarningTest : public CallStartTest, public ::testing::WithParamInterface<WarningCase> {
+};
+
+// No FOSSIL answers on a port with nothing wired to it; the door warns and goes on, and
+// the RIP query then finds the line dead.
+TEST_P(FossilWarningTest, OnlyAFossilThatDoesNotAnswerIsReported) {
+  const WarningCase& c = GetParam();
+  FakeWire com1;
+  host.SetWire(1, &com1);
+  com1.CarrierOn = false;  // so that every run ends at the RIP query
+  Configure(c.Config, DoorSys(c.Port, "2400", "GR"));
+  EXPECT_EQ(RunStartup(), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(host.ScreenText().find(kFossilWarning) != std::string::npos, c.Warns);
+  EXPECT_NE(host.ScreenText().find("Carrier Dropped, returning to BBS."), std::string::npos);
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, FossilWarningTest,
+    ::testing::Values(WarningCase{"FossilWithoutAWire", "FOSSIL\r\n", "COM2:", true},
+                      WarningCase{"FossilOnAWire", "FOSSIL\r\n", "COM1:", false},
+                      WarningCase{"ExtendedFossilWithoutAWire", "XFOSSIL\r\n", "COM2:", false},
+                      WarningCase{"InternalWithoutAWire", "", "COM2:", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CallStartTest, TheFossilWarningPausesAndTheDoorCarriesOn) {
+  Configure("FOSSIL\r\n", DoorSys("COM2:", "2400", "GR"));
+  EXPECT_EQ(RunStartup(), 0);
+  EXPECT_FALSE(host.Stalled);
+  const std::vector<std::string> expected = {std::string(kFossilWarning),
+                                             "communications routines.",
+                                             "",
+                                             "Carrier Dropped, returning to BBS."};
+  EXPECT_EQ(LocalRowsFrom(kFossilWarning), expected);
+  // The row before the warning is the empty line written in front of it.
+  for (int row = 2; row <= 25; ++row) {
+    if (host.ScreenRowTrimmed(row) != kFossilWarning) continue;
+    EXPECT_EQ(host.ScreenRowTrimmed(row - 1), "");
+    EXPECT_NE(host.ScreenRowTrimmed(row - 2), "");
+  }
+  EXPECT_EQ(host.ElapsedMilliseconds(), 1500u);  // the pause, on the virtual clock
+}
+
+struct SpeedCase {
+  const char* Name;
+  const char* Config;
+  const char* DropSpeed;
+  uint32_t LineSpeed;  // 0: the door sets none
+};
+
+class LineSpeedTest : public CallStartTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(LineSpeedTest, LockedSpeedWinsOverTheDropFile) {
+  const SpeedCase& c = GetParam();
+  CallerTerminal caller;
+  host.SetWire(1, &caller);
+  Configure(c.Config, DoorSys("COM1:", c.DropSpeed, "GR"));
+  EXPECT_EQ(RunStartup(), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(caller.Line().BitsPerSecond, c.LineSpeed);
+  if (c.LineSpeed != 0) {
+    EXPECT_EQ(caller.Line().DataBits, 8);
+    EXPECT_EQ(caller.Line().Parity, 'N');
+    EXPECT_EQ(caller.Line().StopBits, 1);
+  }
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, LineSpeedTest,
+    ::testing::Values(SpeedCase{"InternalLocked", "LOCKBAUD 38400\r\n", "2400", 38400},
+                      SpeedCase{"InternalDropFile", "", "2400", 2400},
+                      SpeedCase{"FossilLocked", "FOSSIL\r\nLOCKBAUD 38400\r\n", "2400", 38400},
+                      SpeedCase{"FossilDropFile", "FOSSIL\r\n", "2400", 2400},
+                      SpeedCase{"ExtendedFossilSetsNone", "XFOSSIL\r\nLOCKBAUD 38400\r\n",
+                                "2400", 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The caller's modem holds clear-to-send off: the door waits at its first byte for as long
+// as the carrier holds, and ends quietly when it drops.
+TEST_F(CallStartTest, ClearToSendOffHoldsTheDoorUntilTheCarrierDrops) {
+  FakeWire line;
+  line.CtsOn = false;
+  line.OnReceive = [](FakeWire& w) {
+    if (w.ReceiveCalls == 50000) w.CarrierOn = false;
+  };
+  host.SetWire(1, &line);
+  Configure("", DoorSys("COM1:", "2400", "GR"));
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_GE(line.ReceiveCalls, 50000);
+  EXPECT_EQ(line.Sent, "");
+  EXPECT_FALSE(std::filesystem::exists(node.Path("ERROR.LOG")));
+  host.SetWire(1, nullptr);
+}
+
+// A wire that counts every use the machine makes of it.
+class WatchedWire final : public ComWire {
+ public:
+  size_t Receive(uint8_t*, size_t) override { return Use(0); }
+  size_t Transmit(const uint8_t*, size_t count) override { return Use(count); }
+  bool TransmitEmpty() override { return Use(1) != 0; }
+  void PurgeTransmit() override { Use(0); }
+  void PurgeReceive() override { Use(0); }
+  bool Carrier() override { return Use(1) != 0; }
+  bool ClearToSend() override { return Use(1) != 0; }
+  void SetLine(uint32_t, uint8_t, char, uint8_t) override { Use(0); }
+  void SetModemControl(bool, bool) override { Use(0); }
+  int Uses = 0;
+
+ private:
+  size_t Use(size_t result) {
+    ++Uses;
+    return result;
+  }
+};
+
+struct LocalCase {
+  const char* Name;
+  const char* Config;
+  const char* DoorSysPort;
+  std::vector<std::string> Arguments;
+};
+
+class LocalRunTest : public CallStartTest, public ::testing::WithParamInterface<LocalCase> {};
+
+TEST_P(LocalRunTest, TouchesNoPort) {
+  const LocalCase& c = GetParam();
+  WatchedWire wires[4];
+  for (int port = 1; port <= 4; ++port) host.SetWire(port, &wires[port - 1]);
+  Configure(c.Config, DoorSys(c.DoorSysPort, "2400", "GR"));
+  TypeAfterLogOn("Q");
+  EXPECT_EQ(Run(ProgramBody, c.Arguments), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_TRUE(Door.LocalMode);
+  EXPECT_NE(host.ScreenText().find("Normal Termination"), std::string::npos);
+  EXPECT_EQ(Interrupts.Count[0x14], 0u);
+  for (const WatchedWire& wire : wires) EXPECT_EQ(wire.Uses, 0);
+  EXPECT_EQ(host.ScreenText().find("Checking for RIP"), std::string::npos);
+  for (int port = 1; port <= 4; ++port) host.SetWire(port, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LocalRunTest,
+    ::testing::Values(LocalCase{"SlashLInternal", "", "COM1:", {"/M1", "/L"}},
+                      LocalCase{"SlashLFossil", "FOSSIL\r\n", "COM1:", {"/M1", "/L"}},
+                      LocalCase{"DropFilePortZero", "FOSSIL\r\n", "COM0:", {"/M1"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// --- The RIP query.
+
+struct RipCase {
+  const char* Name;
+  const char* Graphics;  // DOOR.SYS line 20
+  std::string Answer;    // typed by the caller's terminal once it has the query
+  std::string Late;      // typed once the door has finished listening
+  uint8_t DisplayMode;
+  std::string LaterInput;  // what the door reads next
+};
+
+class RipQueryTest : public CallStartTest,
+                     public ::testing::WithParamInterface<std::tuple<Driver, RipCase>> {};
+
+TEST_P(RipQueryTest, AnswerDecidesTheDisplayModeAndTheRestStaysForInput) {
+  const auto& [driver, c] = GetParam();
+  FakeWire terminal;
+  bool answered = false, late = false;
+  terminal.OnReceive = [&](FakeWire& w) {
+    if (!answered && w.Sent.find("\x1b[!") != std::string::npos) {
+      answered = true;
+      w.Type(c.Answer);
+    }
+    if (!late && w.Sent.find("\x1b[!\r\n") != std::string::npos) {
+      late = true;
+      w.Type(c.Late);
+    }
+  };
+  host.SetWire(1, &terminal);
+  Configure(driver.config, DoorSys("COM1:", "19200", c.Graphics));
+  std::string input;
+  uint8_t mode = 0;
+  const size_t wanted = c.LaterInput.size();
+  const int code = Run([&] {
+    CrtInit();
+    DoorStartup("VEK.CTL");
+    mode = Door.DisplayMode;
+    while (input.size() < wanted) input.push_back(ConsoleReadKey());
+    for (int turn = 0; turn < 50; ++turn) {
+      Tick();
+      if (CommCharAvailable()) input.push_back(CommReceiveChar());
+    }
+  }, {"/M1"});
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(mode, c.DisplayMode);
+  EXPECT_EQ(input, c.LaterInput);
+  const bool queried = c.DisplayMode != kDisplayRip || !c.Answer.empty();
+  EXPECT_EQ(terminal.Sent.find("\x1b[0;30m\r\n\x1b[!\r\n") != std::string::npos, queried);
+  EXPECT_EQ(host.ScreenText().find("Checking for RIP") != std::string::npos, queried);
+  EXPECT_EQ(host.ScreenText().find("Rip Detected") != std::string::npos,
+            queried && c.DisplayMode == kDisplayRip);
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RipQueryTest,
+    ::testing::Combine(
+        ::testing::Values(Driver{"Internal", ""}, Driver{"Fossil", "FOSSIL\r\n"}),
+        ::testing::Values(
+            // Fourteen characters make the answer; one more is thrown away after it.
+            RipCase{"RipTerminal", "GR", "RIPSCRIP015400!ab", "", kDisplayRip, "ab"},
+            // What comes after the listening is not the answer's: nothing is thrown away.
+            RipCase{"ShortRipAnswer", "GR", "RIP", "xy", kDisplayRip, "xy"},
+            RipCase{"OtherAnswer", "GR", "ANSI terminal, no RIP", "", kDisplayAnsi, " no RIP"},
+            RipCase{"NoAnswer", "GR", "", "later", kDisplayAnsi, "later"},
+            RipCase{"PlainCallerNoAnswer", "", "", "", kDisplayPlain, ""},
+            // A drop file that says RIP is believed: no query.
+            RipCase{"DropFileSaysRip", "RIP", "", "", kDisplayRip, ""})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).Name;
+    });
+
+// --- Colours on the caller's line, as sent and as the caller's terminal shows them.
+
+struct ColourCase {
+  const char* Name;
+  uint8_t StartForeground, StartBackground;
+  void (*Change)();
+  std::string Sent;
+  uint8_t Foreground, Background;  // of the next character on the caller's screen
+  bool Blink;
+};
+
+class CallerColourTest : public DoorRunTest,
+                         public ::testing::WithParamInterface<std::tuple<DriverKind, ColourCase>> {
+ protected:
+  void SetUp() override {
+    DoorRunTest::SetUp();
+    host.SetWire(1, &caller);
+  }
+  void TearDown() override { host.SetWire(1, nullptr); }
+
+  // The console of a remote caller on COM1, as the start-up leaves it.
+  void OpenCallersLine(DriverKind driver) {
+    StartLocalConsole();
+    Door.LocalMode = false;
+    std::array<uint16_t, 4> base{};
+    std::array<uint8_t, 4> irq{};
+    CommGetDefaultPorts(base, irq);
+    CommSetPortTable(base, irq);
+    if (driver == DriverKind::Fossil) {
+      CommSelectFossil();
+    } else {
+      CommSelectInternal();
+    }
+    CommOpen(1);
+    CommSetSpeed(19200);
+  }
+
+  CallerTerminal caller;
+};
+
+TEST_P(CallerColourTest, SendsTheShortestSequenceAndTheCallerSeesTheColour) {
+  const auto& [driver, c] = GetParam();
+  Run([&] {
+    OpenCallersLine(driver);
+    ConsoleSetColor(c.StartForeground, c.StartBackground);
+    ConsoleWrite("a");
+    CommDrainOutput();
+    caller.ForgetReceived();
+    c.Change();
+    ConsoleWrite("b");
+    CommDrainOutput();
+  });
+  EXPECT_EQ(caller.Received(), c.Sent + "b");
+  const CallerCell before = caller.Cell(1, 1);
+  EXPECT_EQ(before.Foreground, c.StartForeground & 15);
+  EXPECT_EQ(before.Background, c.StartBackground);
+  EXPECT_EQ(before.Blink, c.StartForeground >= 16);
+  const CallerCell after = caller.Cell(2, 1);
+  EXPECT_EQ(after.Char, 'b');
+  EXPECT_EQ(after.Foreground, c.Foreground);
+  EXPECT_EQ(after.Background, c.Background);
+  EXPECT_EQ(after.Blink, c.Blink);
+  // Local screen and the door's belief follow the same change.
+  EXPECT_EQ(host.AttrAt(2, 1), after.Attr());
+  EXPECT_EQ(Door.CurrentForeground & 15, c.Foreground);
+  EXPECT_EQ(Door.CurrentBackground, c.Background);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CallerColourTest,
+    ::testing::Combine(
+        ::testing::Values(DriverKind::Internal, DriverKind::Fossil),
+        ::testing::Values(
+            ColourCase{"GreyToYellow", 7, 0, [] { ConsoleSetForeground(14); }, ESC + "[1;33m", 14,
+                       0, false},
+            ColourCase{"YellowToWhite", 14, 0, [] { ConsoleSetForeground(15); }, ESC + "[37m", 15,
+                       0, false},
+            ColourCase{"YellowToCyan", 14, 0, [] { ConsoleSetForeground(3); }, ESC + "[0;36m", 3,
+                       0, false},
+            ColourCase{"YellowToCyanOnBlue", 14, 1, [] { ConsoleSetForeground(3); },
+                       ESC + "[0;36;44m", 3, 1, false},
+            ColourCase{"AnyToGreyOnBlack", 13, 0, [] { ConsoleSetForeground(7); }, ESC + "[0m", 7,
+                       0, false},
+            ColourCase{"BrightBlinkWhiteToBrightWhite", 31, 0, [] { ConsoleSetForeground(15); },
+                       ESC + "[0;1;37m", 15, 0, false},
+            ColourCase{"BlinkingRedToLightRed", 20, 0, [] { ConsoleSetForeground(12); },
+                       ESC + "[0;1;31m", 12, 0, false},
+            ColourCase{"GreyOnBlackToYellowOnBlue", 7, 0, [] { ConsoleSetColor(14, 1); },
+                       ESC + "[1;33;44m", 14, 1, false},
+            ColourCase{"YellowOnBlueToCyanOnBlack", 14, 1, [] { ConsoleSetColor(3, 0); },
+                       ESC + "[0;36m", 3, 0, false},
+            ColourCase{"BackgroundBlue", 7, 0, [] { ConsoleSetBackground(1); }, ESC + "[44m", 7, 1,
+                       false},
+            ColourCase{"BackgroundBackToBlack", 7, 1, [] { ConsoleSetBackground(0); }, ESC + "[0m",
+                       7, 0, false},
+            ColourCase{"UnchangedSendsNothing", 14, 0, [] { ConsoleSetForeground(14); }, "", 14, 0,
+                       false},
+            ColourCase{"OutOfRangeSendsNothing", 14, 0,
+                       [] {
+                         ConsoleSetForeground(40);
+                         ConsoleSetBackground(9);
+                       },
+                       "", 14, 0, false})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == DriverKind::Fossil ? "Fossil" : "Internal") +
+             std::get<1>(info.param).Name;
+    });
+
+TEST_F(CallerColourTest, ClearsPlacesTheCursorAndEndsLinesOnTheCallersScreen) {
+  Run([&] {
+    OpenCallersLine(DriverKind::Internal);
+    ConsoleWriteLine("first line");
+    ConsoleWrite("second line");
+    ConsoleGotoXY(7, 2);
+    ConsoleClearToEol();
+    ConsoleGotoXY(5, 12);
+    ConsoleWrite("x");
+    ConsoleWriteLine("");
+    CommDrainOutput();
+    EXPECT_EQ(caller.Received(),
+              "first line\r\nsecond line" + ESC + "[2;7f" + ESC + "[K" + ESC + "[12;5fx\r\n");
+    EXPECT_EQ(caller.Row(1), "first line");
+    EXPECT_EQ(caller.Row(2), "second");
+    EXPECT_EQ(caller.Cell(5, 12).Char, 'x');
+    EXPECT_EQ(caller.CursorRow(), 13);
+    EXPECT_EQ(caller.CursorColumn(), 1);
+
+    caller.ForgetReceived();
+    ConsoleClearScreen();
+    CommDrainOutput();
+    EXPECT_EQ(caller.Received(), ESC + "[2J");
+    EXPECT_EQ(caller.ScreenText(), "");
+  });
+}
+
+}  // namespace
+}  // namespace vek
