@@ -15,7 +15,7 @@ constexpr uint8_t kNoIrq = 0xFF;
 
 struct SerialDevices {
   std::array<Uart16550, kPorts> Uarts;
-  uint8_t InUse = 0;  // bit i: UART i has been touched and has its wire
+  uint8_t InUse = 0;                     // bit i: UART i has been used and knows its wire
   std::array<bool, kPorts> Output = {};  // each UART's interrupt output, as last seen
   std::array<uint8_t, kPorts> DrivenIrq = {kNoIrq, kNoIrq, kNoIrq, kNoIrq};
   std::array<uint8_t, 16> Asserting = {};  // per IRQ: how many UARTs hold the line high

@@ -6,7 +6,7 @@ namespace vek {
 namespace {
 
 constexpr uint32_t kClockBitsPerSecond = 115200;  // 1.8432 MHz / 16
-constexpr uint8_t kFormatBits = 0x3F;              // word length, stop bits, parity
+constexpr uint8_t kFormatBits = 0x3F;             // word length, stop bits, parity
 
 char ParityLetter(uint8_t lcr) {
   if (!(lcr & 0x08)) return 'N';
@@ -28,7 +28,7 @@ uint8_t Uart16550::Read(uint8_t offset) {
   switch (offset & 0x07) {
     case kData:
       if (lcr_ & kDivisorLatch) return static_cast<uint8_t>(divisor_ & 0xFF);
-      data_ready_ = false;
+      Clear(kCauseReceived);
       return rbr_;
     case kInterruptEnable:
       if (lcr_ & kDivisorLatch) return static_cast<uint8_t>(divisor_ >> 8);
@@ -36,7 +36,7 @@ uint8_t Uart16550::Read(uint8_t offset) {
     case kInterruptId: {
       const uint8_t id = Identify();
       // As on the chip, reporting the transmit-empty cause is what clears it.
-      if (id == 0x02) thre_pending_ = false;
+      if (id == 0x02) Clear(kCauseTransmit);
       return id;
     }
     case kLineControl:
@@ -46,11 +46,13 @@ uint8_t Uart16550::Read(uint8_t offset) {
     case kLineStatus: {
       const uint8_t status = LineStatus();
       line_errors_ = 0;
+      Clear(kCauseLine);
       return status;
     }
     case kModemStatus: {
       const uint8_t status = static_cast<uint8_t>(modem_lines_ | modem_deltas_);
       modem_deltas_ = 0;
+      Clear(kCauseModem);
       return status;
     }
     default:
@@ -111,11 +113,11 @@ void Uart16550::PassTime() {
   if (line_changed_ && !(lcr_ & kDivisorLatch)) PushLineSettings();
   if (wire_ == nullptr || Loopback()) return;
   if (holding_full_) OfferToWire();
-  if (!data_ready_) {
+  if (!DataReady()) {
     uint8_t byte = 0;
     if (wire_->Receive(&byte, 1) == 1) {
       rbr_ = static_cast<uint8_t>(byte & WordMask());
-      data_ready_ = true;
+      Raise(kCauseReceived);
     }
   }
   SampleModemLines();
@@ -124,16 +126,18 @@ void Uart16550::PassTime() {
 void Uart16550::TransmitByte(uint8_t value) {
   thr_ = static_cast<uint8_t>(value & WordMask());
   holding_full_ = true;
-  thre_pending_ = false;
+  Clear(kCauseTransmit);
   if (Loopback()) {
-    if (data_ready_) line_errors_ |= kOverrun;
+    if (DataReady()) {
+      line_errors_ |= kOverrun;
+      Raise(kCauseLine);
+    }
     rbr_ = thr_;
-    data_ready_ = true;
     holding_full_ = false;
-    thre_pending_ = true;
+    Raise(kCauseReceived | kCauseTransmit);
   } else if (wire_ == nullptr) {
     holding_full_ = false;  // shifted out onto a line with nothing at its end
-    thre_pending_ = true;
+    Raise(kCauseTransmit);
   } else {
     OfferToWire();
   }
@@ -142,7 +146,7 @@ void Uart16550::TransmitByte(uint8_t value) {
 void Uart16550::OfferToWire() {
   if (wire_->Transmit(&thr_, 1) == 1) {
     holding_full_ = false;
-    thre_pending_ = true;
+    Raise(kCauseTransmit);
   }
 }
 
@@ -151,7 +155,7 @@ void Uart16550::SetInterruptEnable(uint8_t value) {
   // it, whether or not an earlier one was already taken: drivers rely on this to restart.
   const bool switched_on = (value & kTransmitEmptyInterrupt) && !(ier_ & kTransmitEmptyInterrupt);
   ier_ = value;
-  if (switched_on && !holding_full_) thre_pending_ = true;
+  if (switched_on && !holding_full_) Raise(kCauseTransmit);
 }
 
 void Uart16550::SetModemControl(uint8_t value) {
@@ -188,6 +192,7 @@ void Uart16550::SetModemLines(uint8_t lines) {
   if (changed & kDsr) modem_deltas_ |= kDeltaDsr;
   if ((changed & kRing) && !(lines & kRing)) modem_deltas_ |= kTrailingRing;
   if (changed & kDcd) modem_deltas_ |= kDeltaDcd;
+  if (modem_deltas_) Raise(kCauseModem);
   modem_lines_ = lines;
 }
 

@@ -52,23 +52,24 @@ class Uart16550 {
   void PassTime();
 
   // The INTR pin as the PC sees it: only while OUT2 opens its gate.
-  bool InterruptOutput() const { return (mcr_ & kOut2) != 0 && Identify() != kNoInterrupt; }
+  bool InterruptOutput() const { return (mcr_ & kOut2) != 0 && (causes_ & ier_) != 0; }
 
  private:
-  static constexpr uint8_t kNoInterrupt = 0x01;
-
-  // Pending causes as IER bits: received data, holding register empty, line status, modem
-  // status; identified by priority in that order but with line status first.
+  // Pending causes are kept as bits in the enable register's order; the chip names them by
+  // its own priorities: line status, received data, holding register empty, modem status.
+  static constexpr uint8_t kCauseReceived = 0x01, kCauseTransmit = 0x02, kCauseLine = 0x04,
+                           kCauseModem = 0x08;
   uint8_t Identify() const {
     static constexpr uint8_t kByPriority[16] = {0x01, 0x04, 0x02, 0x04, 0x06, 0x06, 0x06, 0x06,
                                                 0x00, 0x04, 0x02, 0x04, 0x06, 0x06, 0x06, 0x06};
-    const int pending = int{data_ready_} | int{thre_pending_} << 1 | int{line_errors_ != 0} << 2 |
-                        int{modem_deltas_ != 0} << 3;
-    return kByPriority[pending & ier_];
+    return kByPriority[causes_ & ier_];
   }
+  bool DataReady() const { return (causes_ & kCauseReceived) != 0; }
+  void Raise(uint8_t cause) { causes_ |= cause; }
+  void Clear(uint8_t cause) { causes_ &= static_cast<uint8_t>(~cause); }
   uint8_t LineStatus() const {
     uint8_t status = line_errors_;
-    if (data_ready_) status |= kDataReady;
+    if (DataReady()) status |= kDataReady;
     // The wire is the shift register: what it took has left the UART.
     if (!holding_full_) status |= kHoldingEmpty | kTransmitterEmpty;
     return status;
@@ -86,14 +87,13 @@ class Uart16550 {
   ComWire* wire_ = nullptr;
   uint8_t rbr_ = 0;
   uint8_t thr_ = 0;
-  bool data_ready_ = false;
+  uint8_t causes_ = 0;         // the received data cause is RBR holding a byte
   bool holding_full_ = false;  // THR holds a byte the wire has not taken yet
-  bool thre_pending_ = false;  // the transmit-empty interrupt cause
   uint8_t ier_ = 0;
   uint8_t lcr_ = 0x03;
   uint8_t mcr_ = 0;
-  uint8_t line_errors_ = 0;  // overrun, parity, framing, break: LSR bits 1-4
-  uint8_t modem_lines_ = 0;  // MSR bits 4-7
+  uint8_t line_errors_ = 0;   // overrun, parity, framing, break: LSR bits 1-4
+  uint8_t modem_lines_ = 0;   // MSR bits 4-7
   uint8_t modem_deltas_ = 0;  // MSR bits 0-3
   uint8_t scratch_ = 0;
   uint16_t divisor_ = 12;  // 9600 bits per second

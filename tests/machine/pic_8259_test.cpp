@@ -191,6 +191,21 @@ TEST_F(InterruptTest, ASlaveInterruptNeedsTheEndOfInterruptOnBothControllers) {
   EXPECT_EQ(seen.Received, "12");
 }
 
+TEST_F(InterruptTest, OnlyOut2LetsTheUartReachItsIrq) {
+  seen.Bases = {0x3F8};
+  SetIntVec(0x0C, ScanningHandler);
+  OpenPort(0x3F8);
+  Out(0x3F8, kMcr, 0x03);  // DTR and RTS, OUT2 off
+  Unmask(0x21, 0x10);
+  com1.Type("o");
+  Ticks(3);
+  EXPECT_EQ(seen.Entries, 0);
+  EXPECT_EQ(In(0x3F8, kIir), 0x04);  // the UART has the cause all the same
+  Out(0x3F8, kMcr, 0x0B);
+  EXPECT_EQ(seen.Entries, 1);
+  EXPECT_EQ(seen.Received, "o");
+}
+
 TEST_F(InterruptTest, AMaskedIrqWaitsUntilUnmaskedThenArrivesOnce) {
   seen.Bases = {0x3F8};
   SetIntVec(0x0C, ScanningHandler);

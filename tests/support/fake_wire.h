@@ -74,7 +74,7 @@ class FakeWire final : public ComWire {
 
   std::deque<uint8_t> Incoming;
   std::string Sent;
-  size_t Room = kUnlimited;  // how many more bytes the far end takes
+  size_t Room = kUnlimited;        // how many more bytes the far end takes
   bool HoldsUntilDrained = false;  // what was taken stays "on its way" until Draining is cleared
   bool Draining = false;
   bool CarrierOn = true;
