@@ -1,4 +1,5 @@
 #include "host/fd_wire.h"
+#include "tests/support/wire_io.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -53,19 +54,6 @@ bool PumpUntil(FdWire& wire, const std::function<bool()>& done, int turns = 2000
     wire.TakePollResult(p, count);
   }
   return false;
-}
-
-std::string ReceiveAll(FdWire& wire) {
-  std::string got;
-  uint8_t buffer[4096];
-  size_t n;
-  while ((n = wire.Receive(buffer, sizeof buffer)) > 0)
-    got.append(reinterpret_cast<char*>(buffer), n);
-  return got;
-}
-
-size_t TransmitText(FdWire& wire, std::string_view text) {
-  return wire.Transmit(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 // A wire and the far end of its line.

@@ -24,6 +24,7 @@
 #include "machine/per_run.h"
 #include "machine/video.h"
 #include "runtime/program.h"
+#include "tests/support/wire_io.h"
 
 namespace vek {
 namespace {
@@ -45,19 +46,6 @@ std::string ReadAvailable(int fd) {
   ssize_t n;
   while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
   return got;
-}
-
-std::string ReceiveAll(ComWire& wire) {
-  std::string got;
-  uint8_t buffer[4096];
-  size_t n;
-  while ((n = wire.Receive(buffer, sizeof buffer)) > 0)
-    got.append(reinterpret_cast<char*>(buffer), n);
-  return got;
-}
-
-size_t TransmitText(ComWire& wire, std::string_view text) {
-  return wire.Transmit(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 class RealHostWireTest : public testing::Test {

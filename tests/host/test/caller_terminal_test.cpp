@@ -6,22 +6,10 @@
 
 #include "host/test/test_host.h"
 #include "machine/per_run.h"
+#include "tests/support/wire_io.h"
 
 namespace vek {
 namespace {
-
-size_t Send(ComWire& wire, std::string_view bytes) {
-  return wire.Transmit(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::string ReceiveAll(ComWire& wire) {
-  std::string got;
-  uint8_t buffer[64];
-  size_t n;
-  while ((n = wire.Receive(buffer, sizeof buffer)) > 0)
-    got.append(reinterpret_cast<char*>(buffer), n);
-  return got;
-}
 
 struct ColourCase {
   const char* Sent;
@@ -44,7 +32,7 @@ TEST(CallerTerminalTest, ShowsAnsiColoursAsThePcWould) {
   };
   CallerTerminal caller;
   for (const ColourCase& c : cases) {
-    EXPECT_EQ(Send(caller, c.Sent), std::string_view(c.Sent).size());
+    EXPECT_EQ(TransmitText(caller, c.Sent), std::string_view(c.Sent).size());
     const CallerCell cell = caller.Cell(c.Column, 1);
     EXPECT_EQ(cell.Char, c.Char) << c.Sent + 1;
     EXPECT_EQ(cell.Attr(), c.Attr) << c.Sent + 1;
@@ -56,7 +44,7 @@ TEST(CallerTerminalTest, ShowsAnsiColoursAsThePcWould) {
 
 TEST(CallerTerminalTest, ShowsCp437GlyphsCursorMovesAndBells) {
   CallerTerminal caller;
-  Send(caller, "\x1b[2J\x1b[10;20H\xc9\xcd\xbb \x9b\x84\a\r\n\xb0");
+  TransmitText(caller, "\x1b[2J\x1b[10;20H\xc9\xcd\xbb \x9b\x84\a\r\n\xb0");
   EXPECT_EQ(caller.Row(10), std::string(19, ' ') + "\xc9\xcd\xbb \x9b\x84");
   EXPECT_EQ(caller.RowUtf8(10), std::string(19, ' ') + "╔═╗ ¢ä");
   EXPECT_EQ(caller.Cell(20, 10).Glyph, U'╔');
@@ -86,10 +74,10 @@ TEST_F(CallerOnTestHostTest, TypingAnsweringAndHangingUpShowOnTheWire) {
   EXPECT_EQ(ReceiveAll(Wire()), "ab\r");
 
   // A terminal answers the cursor-position query, as ANSI detection expects.
-  Send(Wire(), "Hi\x1b[6n");
+  TransmitText(Wire(), "Hi\x1b[6n");
   EXPECT_EQ(ReceiveAll(Wire()), "\x1b[1;3R");
   caller_.SetAnswersQueries(false);
-  Send(Wire(), "\x1b[6n");
+  TransmitText(Wire(), "\x1b[6n");
   EXPECT_EQ(ReceiveAll(Wire()), "");
 
   caller_.Type("typed ahead");
@@ -100,7 +88,7 @@ TEST_F(CallerOnTestHostTest, TypingAnsweringAndHangingUpShowOnTheWire) {
   EXPECT_TRUE(Wire().Carrier());
   caller_.HangUp();
   EXPECT_FALSE(Wire().Carrier());
-  EXPECT_EQ(Send(Wire(), "gone"), 4u);
+  EXPECT_EQ(TransmitText(Wire(), "gone"), 4u);
   EXPECT_FALSE(caller_.Shows("gone")) << "nobody is there to see it";
 }
 
@@ -109,21 +97,21 @@ TEST_F(CallerOnTestHostTest, AnswersPromptsOnceTheyShow) {
   caller_.TypeWhenShown("Password?", "x\r");
   caller_.HangUpWhenShown("Bye");
   EXPECT_EQ(ReceiveAll(Wire()), "");
-  Send(Wire(), "Password? ");  // not yet: the name comes first
+  TransmitText(Wire(), "Password? ");  // not yet: the name comes first
   EXPECT_EQ(ReceiveAll(Wire()), "");
-  Send(Wire(), "\r\nName? ");
+  TransmitText(Wire(), "\r\nName? ");
   EXPECT_EQ(ReceiveAll(Wire()), "Bob\rx\r") << "both prompts are on the screen now";
   EXPECT_TRUE(Wire().Carrier());
-  Send(Wire(), "\r\nBye");
+  TransmitText(Wire(), "\r\nBye");
   EXPECT_FALSE(Wire().Carrier());
   EXPECT_EQ(ReceiveAll(Wire()), "");
 }
 
 TEST_F(CallerOnTestHostTest, HoldsBackAndRecordsTheLine) {
   caller_.SetTakesNothing(true);
-  EXPECT_EQ(Send(Wire(), "held"), 0u);
+  EXPECT_EQ(TransmitText(Wire(), "held"), 0u);
   caller_.SetTakesNothing(false);
-  EXPECT_EQ(Send(Wire(), "sent"), 4u);
+  EXPECT_EQ(TransmitText(Wire(), "sent"), 4u);
   EXPECT_EQ(caller_.Received(), "sent");
 
   EXPECT_TRUE(Wire().ClearToSend());
