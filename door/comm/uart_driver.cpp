@@ -32,9 +32,14 @@ constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
 constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint8_t kCascadeBit = 0x04;
+constexpr uint8_t kHighestIrq = 15;
 
-bool ValidPort(uint8_t port) { return port >= 1 && port <= UartDriverState::kPorts; }
-UartPortState& PortState(uint8_t port) { return Uart.Ports[port - 1]; }
+bool ValidPort(uint8_t port) {
+  return port >= 1 && port <= UartDriverState::kPorts;
+}
+UartPortState& PortState(uint8_t port) {
+  return Uart.Ports[port - 1];
+}
 
 uint8_t Read(const UartPortState& p, uint16_t offset) {
   return InPort(static_cast<uint16_t>(p.Base + offset));
@@ -160,6 +165,8 @@ void UartInterruptHandler() {
 bool UartOpen(uint8_t port, uint16_t receive_size, uint16_t transmit_size) {
   if (!ValidPort(port) || PortState(port).Open) return false;
   UartPortState& p = PortState(port);
+  // The port table comes from the node configuration: an IRQ line the PC lacks is refused.
+  if (p.Irq > kHighestIrq) return false;
   Cli();
   Uart.SavedInterruptEnable = Read(p, kInterruptEnable);
   Write(p, kInterruptEnable, kEnableReceiveLineModem);

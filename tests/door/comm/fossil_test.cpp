@@ -25,12 +25,14 @@ class FossilDriverTest : public DoorRunTest {
 
 struct SpeedCase {
   int32_t Speed;
-  uint8_t Code;           // bits 7-5 of AL
-  uint32_t LineSpeed;     // what the FOSSIL makes of that code
+  uint8_t Code;        // bits 7-5 of AL
+  uint32_t LineSpeed;  // what the FOSSIL makes of that code
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+  *os << c.Speed << " bps";
+}
 
-class FossilSpeedTest : public FossilDriverTest, public ::testing::WithParamInterface<SpeedCase> {
-};
+class FossilSpeedTest : public FossilDriverTest, public ::testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(FossilSpeedTest, SetsTheCodeWithEightNoneOne) {
   const SpeedCase& c = GetParam();
@@ -118,10 +120,8 @@ struct CallCase {
 
 TEST_F(FossilDriverTest, EachOperationIsOneCallOfItsFunction) {
   const CallCase cases[] = {
-      {"send", [] { FossilSend('s'); }, 0x01},
-      {"deinit", FossilDeinit, 0x05},
-      {"flush", FossilFlushOutput, 0x08},
-      {"purge output", FossilPurgeOutput, 0x09},
+      {"send", [] { FossilSend('s'); }, 0x01}, {"deinit", FossilDeinit, 0x05},
+      {"flush", FossilFlushOutput, 0x08},      {"purge output", FossilPurgeOutput, 0x09},
       {"purge input", FossilPurgeInput, 0x0A},
   };
   for (const CallCase& c : cases) {

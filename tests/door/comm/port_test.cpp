@@ -12,7 +12,9 @@
 namespace vek {
 namespace {
 
-uint8_t LastFossilFunction() { return static_cast<uint8_t>(Interrupts.LastAx[0x14] >> 8); }
+uint8_t LastFossilFunction() {
+  return static_cast<uint8_t>(Interrupts.LastAx[0x14] >> 8);
+}
 
 class PortTest : public DoorRunTest {
  protected:
@@ -206,6 +208,9 @@ struct SendWaitCase {
   bool Continues;
   std::string Sent;
 };
+void PrintTo(const SendWaitCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class SendWaitTest : public PortTest, public ::testing::WithParamInterface<SendWaitCase> {};
 
@@ -242,6 +247,7 @@ TEST_P(SendWaitTest, WaitsWithoutLimitWhileTheCarrierHolds) {
   for (int turn = 0; turn < 5; ++turn) Tick();
   EXPECT_EQ(wire.Sent, c.Sent);
   EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(host.ScreenText(), "");  // the port layer ends the door without a word
 }
 
 INSTANTIATE_TEST_SUITE_P(

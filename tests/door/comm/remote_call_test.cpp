@@ -32,6 +32,9 @@ struct Driver {
   const char* name;
   const char* config;
 };
+void PrintTo(const Driver& d, std::ostream* os) {
+  *os << d.name;
+}
 
 class RemoteCallTest : public DoorNodeTest, public ::testing::WithParamInterface<Driver> {
  protected:
@@ -65,16 +68,16 @@ TEST_P(RemoteCallTest, CallerSeesTheMenuInColourAddsReadsAndQuits) {
 
   // The last screen the caller saw is the menu, drawn from the top after a clear.
   EXPECT_EQ(caller.Row(2), "                 **************************************************");
-  EXPECT_EQ(caller.Cell(18, 2).Foreground, 12);  // light red border
-  EXPECT_EQ(caller.Cell(30, 3).Foreground, 11);  // light cyan title
-  EXPECT_EQ(caller.Cell(37, 4).Foreground, 3);   // cyan version
+  EXPECT_EQ(caller.Cell(18, 2).Foreground, 12);   // light red border
+  EXPECT_EQ(caller.Cell(30, 3).Foreground, 11);   // light cyan title
+  EXPECT_EQ(caller.Cell(37, 4).Foreground, 3);    // cyan version
   EXPECT_EQ(caller.Cell(23, 11).Foreground, 14);  // yellow letter
   EXPECT_EQ(caller.Row(15), "                     [Q]    -    Quit");
   // What the caller stored reached the files, and its colours the ANSI listing.
   EXPECT_NE(node.ReadFile("ALLADS.ASC").find("BBS Name          : Gold Coast\r\n"),
             std::string::npos);
-  EXPECT_NE(caller.Received().find(ESC + "[1;37mBBS Name          : " + ESC + "[1;33mGold " +
-                                   ESC + "[1;36mCoast"),
+  EXPECT_NE(caller.Received().find(ESC + "[1;37mBBS Name          : " + ESC + "[1;33mGold " + ESC +
+                                   "[1;36mCoast"),
             std::string::npos);
   EXPECT_EQ(node.ReadFile("VEKBBS.LOG"),
             "JOE CALLER : `$Gold `!Coast\r\nJOE CALLER : Gold Coast\r\n");
@@ -132,10 +135,12 @@ class CallStartTest : public DoorNodeTest {
     node.WriteFile("DOOR.SYS", door_sys);
   }
   int RunStartup() {
-    return Run([] {
-      CrtInit();
-      DoorStartup("VEK.CTL");
-    }, {"/M1"});
+    return Run(
+        [] {
+          CrtInit();
+          DoorStartup("VEK.CTL");
+        },
+        {"/M1"});
   }
   // The local screen's rows from the first that shows `text`.
   std::vector<std::string> LocalRowsFrom(std::string_view text) const {
@@ -155,9 +160,12 @@ struct WarningCase {
   const char* Port;
   bool Warns;
 };
+void PrintTo(const WarningCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
-class FossilWarningTest : public CallStartTest, public ::testing::WithParamInterface<WarningCase> {
-};
+class FossilWarningTest : public CallStartTest,
+                          public ::testing::WithParamInterface<WarningCase> {};
 
 // No FOSSIL answers on a port with nothing wired to it; the door warns and goes on, and
 // the RIP query then finds the line dead.
@@ -179,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WarningCase{"FossilWithoutAWire", "FOSSIL\r\n", "COM2:", true},
                       WarningCase{"FossilOnAWire", "FOSSIL\r\n", "COM1:", false},
                       WarningCase{"ExtendedFossilWithoutAWire", "XFOSSIL\r\n", "COM2:", false},
-                      WarningCase{"InternalWithoutAWire", "", "COM2:", false}),
+                      WarningCase{"InternalWithoutAWire", "", "COM2:", false},
+                      WarningCase{"InternalOnAPortItLacks", "", "COM9:", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(CallStartTest, TheFossilWarningPausesAndTheDoorCarriesOn) {
@@ -187,8 +196,7 @@ TEST_F(CallStartTest, TheFossilWarningPausesAndTheDoorCarriesOn) {
   EXPECT_EQ(RunStartup(), 0);
   EXPECT_FALSE(host.Stalled);
   const std::vector<std::string> expected = {std::string(kFossilWarning),
-                                             "communications routines.",
-                                             "",
+                                             "communications routines.", "",
                                              "Carrier Dropped, returning to BBS."};
   EXPECT_EQ(LocalRowsFrom(kFossilWarning), expected);
   // The row before the warning is the empty line written in front of it.
@@ -206,6 +214,9 @@ struct SpeedCase {
   const char* DropSpeed;
   uint32_t LineSpeed;  // 0: the door sets none
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class LineSpeedTest : public CallStartTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -231,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"InternalDropFile", "", "2400", 2400},
                       SpeedCase{"FossilLocked", "FOSSIL\r\nLOCKBAUD 38400\r\n", "2400", 38400},
                       SpeedCase{"FossilDropFile", "FOSSIL\r\n", "2400", 2400},
-                      SpeedCase{"ExtendedFossilSetsNone", "XFOSSIL\r\nLOCKBAUD 38400\r\n",
-                                "2400", 0}),
+                      SpeedCase{"ExtendedFossilSetsNone", "XFOSSIL\r\nLOCKBAUD 38400\r\n", "2400",
+                                0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // The caller's modem holds clear-to-send off: the door waits at its first byte for as long
-// as the carrier holds, and ends quietly when it drops.
+// as the carrier holds, and ends with exit code 0 when it drops.
 TEST_F(CallStartTest, ClearToSendOffHoldsTheDoorUntilTheCarrierDrops) {
   FakeWire line;
   line.CtsOn = false;
@@ -252,6 +263,42 @@ TEST_F(CallStartTest, ClearToSendOffHoldsTheDoorUntilTheCarrierDrops) {
   EXPECT_FALSE(std::filesystem::exists(node.Path("ERROR.LOG")));
   host.SetWire(1, nullptr);
 }
+
+struct OddLineCase {
+  const char* Name;
+  const char* Config;
+  const char* Port;
+  const char* Speed;
+};
+void PrintTo(const OddLineCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class OddLineTest : public CallStartTest, public ::testing::WithParamInterface<OddLineCase> {};
+
+// Settings no BBS should write: the door neither crashes nor hangs once the caller is gone.
+TEST_P(OddLineTest, EndsWhenTheCallerHangsUp) {
+  const OddLineCase& c = GetParam();
+  FakeWire line;
+  line.OnReceive = [](FakeWire& w) {
+    if (w.ReceiveCalls == 2000) w.CarrierOn = false;
+  };
+  host.SetWire(1, &line);
+  Configure(c.Config, DoorSys(c.Port, c.Speed, "GR"));
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_NE(host.ScreenText().find("Carrier Dropped, returning to BBS."), std::string::npos);
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OddLineTest,
+    ::testing::Values(OddLineCase{"IrqTheBusLacks", "PORT1 3F8 200\r\n", "COM1:", "2400"},
+                      OddLineCase{"PortNine", "", "COM9:", "2400"},
+                      OddLineCase{"FossilPortNine", "FOSSIL\r\n", "COM9:", "2400"},
+                      OddLineCase{"NegativeSpeed", "", "COM1:", "-300"},
+                      OddLineCase{"HugeSpeed", "FOSSIL\r\n", "COM1:", "4000000000"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A wire that counts every use the machine makes of it.
 class WatchedWire final : public ComWire {
@@ -280,6 +327,9 @@ struct LocalCase {
   const char* DoorSysPort;
   std::vector<std::string> Arguments;
 };
+void PrintTo(const LocalCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class LocalRunTest : public CallStartTest, public ::testing::WithParamInterface<LocalCase> {};
 
@@ -306,6 +356,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalCase{"DropFilePortZero", "FOSSIL\r\n", "COM0:", {"/M1"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(CallStartTest, LocalConsoleSendsNothingYetFollowsTheColours) {
+  WatchedWire wires[4];
+  for (int port = 1; port <= 4; ++port) host.SetWire(port, &wires[port - 1]);
+  Run([&] {
+    StartLocalConsole();
+    std::array<uint16_t, 4> base{};
+    std::array<uint8_t, 4> irq{};
+    CommGetDefaultPorts(base, irq);
+    CommSetPortTable(base, irq);  // as the start-up does, local or not
+    ConsoleWrite("a");
+    ConsoleWriteLine("b");
+    ConsoleWriteChar('c');
+    ConsoleClearToEol();
+    ConsoleGotoXY(5, 12);
+    ConsoleClearScreen();
+    ConsoleSetForeground(14);
+    ConsoleSetBackground(1);
+    EXPECT_EQ(Door.CurrentForeground, 14);
+    EXPECT_EQ(Door.CurrentBackground, 1);
+    ConsoleSetColor(20, 4);
+    EXPECT_EQ(Door.CurrentForeground, 20);
+    EXPECT_EQ(Door.CurrentBackground, 4);
+  });
+  EXPECT_EQ(Interrupts.Count[0x14], 0u);
+  for (const WatchedWire& wire : wires) EXPECT_EQ(wire.Uses, 0);
+  for (int port = 1; port <= 4; ++port) host.SetWire(port, nullptr);
+}
+
 // --- The RIP query.
 
 struct RipCase {
@@ -316,6 +394,9 @@ struct RipCase {
   uint8_t DisplayMode;
   std::string LaterInput;  // what the door reads next
 };
+void PrintTo(const RipCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class RipQueryTest : public CallStartTest,
                      public ::testing::WithParamInterface<std::tuple<Driver, RipCase>> {};
@@ -339,16 +420,18 @@ TEST_P(RipQueryTest, AnswerDecidesTheDisplayModeAndTheRestStaysForInput) {
   std::string input;
   uint8_t mode = 0;
   const size_t wanted = c.LaterInput.size();
-  const int code = Run([&] {
-    CrtInit();
-    DoorStartup("VEK.CTL");
-    mode = Door.DisplayMode;
-    while (input.size() < wanted) input.push_back(ConsoleReadKey());
-    for (int turn = 0; turn < 50; ++turn) {
-      Tick();
-      if (CommCharAvailable()) input.push_back(CommReceiveChar());
-    }
-  }, {"/M1"});
+  const int code = Run(
+      [&] {
+        CrtInit();
+        DoorStartup("VEK.CTL");
+        mode = Door.DisplayMode;
+        while (input.size() < wanted) input.push_back(ConsoleReadKey());
+        for (int turn = 0; turn < 50; ++turn) {
+          Tick();
+          if (CommCharAvailable()) input.push_back(CommReceiveChar());
+        }
+      },
+      {"/M1"});
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(host.Stalled);
   EXPECT_EQ(mode, c.DisplayMode);
@@ -371,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
             // What comes after the listening is not the answer's: nothing is thrown away.
             RipCase{"ShortRipAnswer", "GR", "RIP", "xy", kDisplayRip, "xy"},
             RipCase{"OtherAnswer", "GR", "ANSI terminal, no RIP", "", kDisplayAnsi, " no RIP"},
+            RipCase{"RipNotFirst", "GR", "xRIPSCRIP01540", "", kDisplayAnsi, ""},
             RipCase{"NoAnswer", "GR", "", "later", kDisplayAnsi, "later"},
             RipCase{"PlainCallerNoAnswer", "", "", "", kDisplayPlain, ""},
             // A drop file that says RIP is believed: no query.
@@ -389,6 +473,9 @@ struct ColourCase {
   uint8_t Foreground, Background;  // of the next character on the caller's screen
   bool Blink;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class CallerColourTest : public DoorRunTest,
                          public ::testing::WithParamInterface<std::tuple<DriverKind, ColourCase>> {
@@ -449,39 +536,48 @@ TEST_P(CallerColourTest, SendsTheShortestSequenceAndTheCallerSeesTheColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CallerColourTest,
-    ::testing::Combine(
-        ::testing::Values(DriverKind::Internal, DriverKind::Fossil),
-        ::testing::Values(
-            ColourCase{"GreyToYellow", 7, 0, [] { ConsoleSetForeground(14); }, ESC + "[1;33m", 14,
-                       0, false},
-            ColourCase{"YellowToWhite", 14, 0, [] { ConsoleSetForeground(15); }, ESC + "[37m", 15,
-                       0, false},
-            ColourCase{"YellowToCyan", 14, 0, [] { ConsoleSetForeground(3); }, ESC + "[0;36m", 3,
-                       0, false},
-            ColourCase{"YellowToCyanOnBlue", 14, 1, [] { ConsoleSetForeground(3); },
-                       ESC + "[0;36;44m", 3, 1, false},
-            ColourCase{"AnyToGreyOnBlack", 13, 0, [] { ConsoleSetForeground(7); }, ESC + "[0m", 7,
-                       0, false},
-            ColourCase{"BrightBlinkWhiteToBrightWhite", 31, 0, [] { ConsoleSetForeground(15); },
-                       ESC + "[0;1;37m", 15, 0, false},
-            ColourCase{"BlinkingRedToLightRed", 20, 0, [] { ConsoleSetForeground(12); },
-                       ESC + "[0;1;31m", 12, 0, false},
-            ColourCase{"GreyOnBlackToYellowOnBlue", 7, 0, [] { ConsoleSetColor(14, 1); },
-                       ESC + "[1;33;44m", 14, 1, false},
-            ColourCase{"YellowOnBlueToCyanOnBlack", 14, 1, [] { ConsoleSetColor(3, 0); },
-                       ESC + "[0;36m", 3, 0, false},
-            ColourCase{"BackgroundBlue", 7, 0, [] { ConsoleSetBackground(1); }, ESC + "[44m", 7, 1,
-                       false},
-            ColourCase{"BackgroundBackToBlack", 7, 1, [] { ConsoleSetBackground(0); }, ESC + "[0m",
-                       7, 0, false},
-            ColourCase{"UnchangedSendsNothing", 14, 0, [] { ConsoleSetForeground(14); }, "", 14, 0,
-                       false},
-            ColourCase{"OutOfRangeSendsNothing", 14, 0,
-                       [] {
-                         ConsoleSetForeground(40);
-                         ConsoleSetBackground(9);
-                       },
-                       "", 14, 0, false})),
+    ::testing::
+        Combine(
+            ::testing::Values(DriverKind::Internal, DriverKind::Fossil),
+            ::testing::Values(
+                ColourCase{"GreyToYellow", 7, 0, [] { ConsoleSetForeground(14); }, ESC + "[1;33m",
+                           14, 0, false},
+                ColourCase{"YellowToWhite", 14, 0, [] { ConsoleSetForeground(15); }, ESC + "[37m",
+                           15, 0, false},
+                ColourCase{"YellowToCyan", 14, 0, [] { ConsoleSetForeground(3); }, ESC + "[0;36m",
+                           3, 0, false},
+                ColourCase{"YellowToCyanOnBlue", 14, 1, [] { ConsoleSetForeground(3); }, ESC + "[0;36;44m", 3, 1, false},
+                ColourCase{"AnyToGreyOnBlack", 13, 0, [] { ConsoleSetForeground(7); }, ESC + "[0m", 7, 0, false},
+                ColourCase{"BrightBlinkWhiteToBrightWhite", 31, 0, [] { ConsoleSetForeground(15); }, ESC + "[0;1;37m", 15, 0, false},
+                ColourCase{"BlinkingRedToLightRed", 20, 0, [] { ConsoleSetForeground(12); }, ESC + "[0;1;31m", 12, 0, false},
+                ColourCase{"GreyOnBlackToYellowOnBlue", 7, 0, [] { ConsoleSetColor(14, 1); }, ESC + "[1;33;44m", 14, 1, false},
+                ColourCase{"YellowOnBlueToCyanOnBlack", 14, 1, [] { ConsoleSetColor(3, 0); },
+                           ESC + "[0;36m", 3, 0, false},
+                ColourCase{
+                    "BackgroundBlue",
+                    7,
+                    0,
+                    [] { ConsoleSetBackground(1); },
+                    ESC + "[44m", 7,
+                    1,
+                    false},
+                ColourCase{
+                    "BackgroundBackToBlack",
+                    7,
+                    1,
+                    [] { ConsoleSetBackground(0); },
+                    ESC + "[0m",
+                    7,
+                    0,
+                    false},
+                ColourCase{"UnchangedSendsNothing", 14, 0, [] { ConsoleSetForeground(14); }, "", 14, 0, false},
+                ColourCase{
+                    "OutOfRangeSendsNothing", 14, 0,
+                    [] {
+                      ConsoleSetForeground(40);
+                      ConsoleSetBackground(9);
+                    },
+                    "", 14, 0, false})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param) == DriverKind::Fossil ? "Fossil" : "Internal") +
              std::get<1>(info.param).Name;

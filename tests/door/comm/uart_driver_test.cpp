@@ -75,6 +75,9 @@ struct IrqCase {
   uint8_t MasterBit;  // cleared at open: the IRQ's own, or the cascade for a slave IRQ
   uint8_t SlaveBit;   // 0 for a master IRQ
 };
+void PrintTo(const IrqCase& c, std::ostream* os) {
+  *os << "IRQ " << int{c.Irq};
+}
 
 class UartIrqTest : public UartDriverTest, public ::testing::WithParamInterface<IrqCase> {};
 
@@ -114,10 +117,28 @@ TEST_P(UartIrqTest, HooksUnmasksAcknowledgesAndPutsEverythingBack) {
 
 INSTANTIATE_TEST_SUITE_P(Irqs, UartIrqTest,
                          ::testing::Values(IrqCase{4, 0x0C, 0x10, 0}, IrqCase{3, 0x0B, 0x08, 0},
-                                           IrqCase{7, 0x0F, 0x80, 0},
-                                           IrqCase{10, 0x72, 0x04, 0x04},
+                                           IrqCase{7, 0x0F, 0x80, 0}, IrqCase{10, 0x72, 0x04, 0x04},
                                            IrqCase{15, 0x77, 0x04, 0x80}),
                          [](const auto& info) { return "Irq" + std::to_string(info.param.Irq); });
+
+// PORTn of the node configuration may name any number as the IRQ; the PC has sixteen.
+TEST_F(UartDriverTest, AnIrqThePcDoesNotHaveIsNotOpened) {
+  for (uint8_t irq : {16, 23, 255}) {
+    SCOPED_TRACE(int{irq});
+    Uart.Ports[0].Irq = irq;
+    const uint8_t master = InPort(kMasterMask), slave = InPort(kSlaveMask);
+    EXPECT_FALSE(UartOpen(1, kBufferSize, kBufferSize));
+    EXPECT_FALSE(Uart.Ports[0].Open);
+    EXPECT_EQ(InPort(kMasterMask), master);
+    EXPECT_EQ(InPort(kSlaveMask), slave);
+    for (int vector = 0; vector < 256; ++vector)
+      EXPECT_EQ(GetIntVec(static_cast<uint8_t>(vector)), nullptr) << vector;
+    UartSetLine(1, 2400, 8, 'N', 1);
+    UartWriteChar(1, 'x');
+    UartClose(1);
+  }
+  EXPECT_EQ(wire.Sent, "");
+}
 
 TEST_F(UartDriverTest, ProgrammingTheLineFreesBothControllersOnASlaveIrq) {
   Serial.Irq[0] = 10;
@@ -143,9 +164,9 @@ struct SpeedCase {
 
 TEST_F(UartDriverTest, SpeedIsClampedAndRoundedToTheDivisor) {
   const SpeedCase cases[] = {
-      {200, 384},  {300, 384},     {2400, 48},    {9600, 12},    {14400, 8},   {33600, 3},
-      {76800, 2},  // 1.5: a half goes away from zero
-      {115200, 1}, {230400, 1},    {0, 384},      {-9600, 384},  {57600, 2},
+      {200, 384},  {300, 384},  {2400, 48}, {9600, 12},   {14400, 8},
+      {33600, 3},  {76800, 2},  // 1.5: a half goes away from zero
+      {115200, 1}, {230400, 1}, {0, 384},   {-9600, 384}, {57600, 2},
   };
   OpenCom1();
   for (const SpeedCase& c : cases) {

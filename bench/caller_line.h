@@ -1,0 +1,77 @@
+// What the comm benchmarks share: a remote caller's console on COM1 as the start-up leaves
+// it, a socket pair whose far end the benchmark holds, and a thread's own CPU time.
+#pragma once
+
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+
+#include "door/comm/port.h"
+#include "door/setup/door_context.h"
+#include "runtime/crt.h"
+
+namespace vek {
+
+// The door's side of a call on COM1 through the chosen driver, ANSI caller, colour screen.
+inline void OpenRemoteConsole(DriverKind driver) {
+  CrtInit();
+  Door.LocalMode = false;
+  Door.LocalColor = true;
+  Door.ScreenRows = 25;
+  Door.DisplayMode = kDisplayAnsi;
+  Door.DefaultForeground = Door.CurrentForeground = Door.LocalForeground = 7;
+  Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
+  Door.CommandStackingEnabled = true;
+  Window(1, 1, 80, 24);
+  std::array<uint16_t, 4> base{};
+  std::array<uint8_t, 4> irq{};
+  CommGetDefaultPorts(base, irq);
+  CommSetPortTable(base, irq);
+  if (driver == DriverKind::Fossil) {
+    CommSelectFossil();
+  } else {
+    CommSelectInternal();
+  }
+  CommOpen(1);
+  CommSetSpeed(115200);
+  Door.PortOpen = true;
+}
+
+inline const char* DriverName(DriverKind driver) {
+  return driver == DriverKind::Fossil ? "Fossil" : "Internal";
+}
+
+// A connected stream socket pair: [0] for the door, [1] for the far end.
+struct SocketPair {
+  SocketPair() {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) fds[0] = fds[1] = -1;
+  }
+  ~SocketPair() {
+    Close(0);
+    Close(1);
+  }
+  SocketPair(const SocketPair&) = delete;
+  SocketPair& operator=(const SocketPair&) = delete;
+  void Close(int i) {
+    if (fds[i] >= 0) close(fds[i]);
+    fds[i] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+inline double MonotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace vek

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The built door started as a BBS starts it, with a caller on a real terminal.
+
+    pty_call_test.py VEKBBS
+
+The caller's modem line is a pty pair: the door gets the slave (--com1=tty:PATH), the
+caller's terminal program holds the master and relays it to its own terminal, a tmux pane,
+so what the caller sees is drawn by a real terminal emulator. The sysop's screen is another
+pane. For each driver (internal UART, FOSSIL) one caller adds an advertisement, reads it
+and quits; another hangs up at the menu, and the door must end at once with exit code 0.
+Every wait has a timeout; nothing sleeps for a fixed time longer than a poll.
+"""
+
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import tty
+
+TIMEOUT = 15.0
+POLL = 0.02
+
+
+def relay(path_file):
+    """The caller's terminal program: the line's far end, shown on this terminal."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    with open(path_file + ".tmp", "w") as f:
+        f.write(os.ttyname(slave))
+    os.rename(path_file + ".tmp", path_file)
+    tty.setraw(0)
+    # The slave stays open here too, so the line is up before the door opens it; when this
+    # program ends, the line goes down with it.
+    while True:
+        ready, _, _ = select.select([0, master], [], [])
+        if 0 in ready:
+            data = os.read(0, 1024)
+            if not data:
+                return
+            os.write(master, data)
+        if master in ready:
+            try:
+                data = os.read(master, 65536)
+            except OSError:
+                return
+            os.write(1, data)
+
+
+class Tmux:
+    def __init__(self):
+        self.socket = f"vek-e2e-{os.getpid()}"
+        self.run("-f", "/dev/null", "new-session", "-d", "-s", "call", "-x", "100", "-y", "30",
+                 "-n", "keep", "sleep 100000")
+        self.socket_path = self.run("display-message", "-p", "#{socket_path}").strip()
+
+    def run(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
+                              capture_output=True, text=True).stdout
+
+    def window(self, name, command, cwd):
+        self.run("new-window", "-d", "-t", "call:", "-n", name, "-c", cwd, command)
+
+    def kill_window(self, name):
+        self.run("kill-window", "-t", f"call:{name}", check=False)
+
+    def screen(self, name, colours=False):
+        args = ["capture-pane", "-p", "-t", f"call:{name}"]
+        if colours:
+            args.insert(1, "-e")
+        return self.run(*args, check=False)
+
+    def type(self, name, text):
+        self.run("send-keys", "-t", f"call:{name}", "-l", text)
+
+    def close(self):
+        self.run("kill-server", check=False)
+        if self.socket_path and os.path.exists(self.socket_path):
+            os.remove(self.socket_path)
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(POLL)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def make_node(root, config):
+    lines = [""] * 21
+    lines[1], lines[5], lines[10], lines[15], lines[19], lines[20] = (
+        "COM1:", "19200", "Joe Caller", "100", "60", "GR")
+    files = {
+        "VEK1.CTL": "BBSTYPE DOORSYS\r\n" + config,
+        "DOOR.SYS": "".join(line + "\r\n" for line in lines[1:]),
+        "VEKBBS.DAT": ".\\\r\nVEKBBS.LOG\r\nALLADS.ANS\r\nALLADS.ASC\r\nLASTAD.ANS\r\nLASTAD.ASC\r\n",
+        "VEKBBS.LOG": "",
+        "ALLADS.ANS": "",
+        "ALLADS.ASC": "",
+    }
+    node = tempfile.mkdtemp(prefix="node-", dir=root)
+    for name, text in files.items():
+        with open(os.path.join(node, name), "w", newline="") as f:
+            f.write(text)
+    return node
+
+
+class Call:
+    """One call: the caller's terminal, then the door on its line, each in a pane."""
+
+    def __init__(self, tmux, vekbbs, root, config):
+        self.tmux = tmux
+        self.node = make_node(root, config)
+        self.line_file = os.path.join(self.node, "line")
+        self.exit_file = os.path.join(self.node, "exit")
+        tmux.kill_window("caller")
+        tmux.kill_window("sysop")
+        tmux.window("caller", f"exec python3 {os.path.abspath(__file__)} --relay {self.line_file}", self.node)
+        line = wait_for(lambda: os.path.exists(self.line_file) and open(self.line_file).read(),
+                        "the caller's line")
+        tmux.window("sysop",
+                    f"TERM=xterm-256color {vekbbs} /M1 --com1=tty:{line}; "
+                    f"echo $? > {self.exit_file}.tmp; mv {self.exit_file}.tmp {self.exit_file}; "
+                    "sleep 100000", self.node)
+
+    def caller_shows(self, text):
+        """Waits until the caller's screen shows text; gives that screen."""
+        def shown():
+            screen = self.tmux.screen("caller")
+            return screen if text in screen else None
+        return wait_for(shown, f"the caller to see {text!r}")
+
+    def answer(self, prompt, text):
+        self.caller_shows(prompt)
+        self.tmux.type("caller", text)
+
+    def exit_code(self):
+        text = wait_for(lambda: os.path.exists(self.exit_file) and open(self.exit_file).read(),
+                        "the door to end")
+        return int(text)
+
+    def file(self, name):
+        with open(os.path.join(self.node, name), newline="") as f:
+            return f.read()
+
+
+def check(results, name, condition, detail=""):
+    results.append((name, condition))
+    print(f"{'ok  ' if condition else 'FAIL'} {name}" + (f": {detail}" if detail and not condition
+                                                          else ""))
+
+
+def whole_call(tmux, vekbbs, root, driver, config, results):
+    call = Call(tmux, vekbbs, root, config)
+    call.caller_shows("What would you like to do?")
+    menu = tmux.screen("caller", colours=True)
+    check(results, f"{driver}: menu in colour",
+          "\x1b[1m" in menu and "31m" in menu and "33mA" in menu, menu)
+    tmux.type("caller", "A")
+    call.answer("Enter Your BBS Name", "`$Pty `!Harbour\r")
+    call.answer("Enter Sysop's Name", "Ann Sysop\r")
+    call.answer("Enter Phone Number(s)", "555-0101\r")
+    call.answer("Enter Hours", "24 hours\r")
+    call.answer("Enter Baud Rate(s)", "33600\r")
+    call.answer("Enter any other Information", "a pty test\r")
+    call.answer("Is this Okay?", "Y")
+    call.caller_shows("What would you like to do?")
+    tmux.type("caller", "L")
+    shown = call.caller_shows("Press Any Key to Continue")
+    check(results, f"{driver}: the caller reads the advertisement",
+          "BBS Name          : Pty Harbour" in shown, shown)
+    tmux.type("caller", "x")
+    call.caller_shows("[Q]")
+    tmux.type("caller", "Q")
+    code = call.exit_code()
+    check(results, f"{driver}: quit ends with exit code 0", code == 0, str(code))
+    check(results, f"{driver}: the advertisement is logged",
+          call.file("VEKBBS.LOG") == "JOE CALLER : `$Pty `!Harbour\r\nJOE CALLER : Pty Harbour\r\n",
+          repr(call.file("VEKBBS.LOG")))
+    check(results, f"{driver}: the sysop saw the end", "Normal Termination" in tmux.screen("sysop"))
+
+
+def hang_up(tmux, vekbbs, root, driver, config, results):
+    call = Call(tmux, vekbbs, root, config)
+    call.caller_shows("What would you like to do?")
+    started = time.monotonic()
+    tmux.kill_window("caller")  # the caller's program ends, and the line with it
+    code = call.exit_code()
+    took = time.monotonic() - started
+    check(results, f"{driver}: hang-up ends with exit code 0", code == 0, str(code))
+    check(results, f"{driver}: hang-up ends the door at once", took < 5, f"{took:.2f} s")
+    check(results, f"{driver}: the sysop is told",
+          "Carrier Dropped, returning to BBS." in tmux.screen("sysop"), tmux.screen("sysop"))
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--relay":
+        relay(sys.argv[2])
+        return 0
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    if shutil.which("tmux") is None:
+        print("tmux is needed (scripts/install-deps.sh)")
+        return 1
+    vekbbs = os.path.abspath(sys.argv[1])
+    root = tempfile.mkdtemp(prefix="vek-e2e-")
+    tmux = Tmux()
+    results = []
+    try:
+        for driver, config in (("internal", ""), ("fossil", "FOSSIL\r\n")):
+            for scenario in (whole_call, hang_up):
+                try:
+                    scenario(tmux, vekbbs, root, driver, config, results)
+                except (AssertionError, subprocess.CalledProcessError) as failure:
+                    check(results, f"{driver}: {scenario.__name__}", False, str(failure))
+                    print(tmux.screen("caller"))
+                    print(tmux.screen("sysop"))
+    finally:
+        tmux.close()
+        shutil.rmtree(root, ignore_errors=True)
+    failed = sum(1 for _, passed in results if not passed)
+    print(f"{len(results) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
