@@ -4,6 +4,7 @@
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
 #include "machine/per_run.h"
+#include "machine/port_io.h"
 #include "machine/video.h"
 
 namespace vek {

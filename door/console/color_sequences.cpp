@@ -33,10 +33,14 @@ Prefix PrefixFor(uint8_t color, uint8_t before) {
 
 std::string Sequence(std::string_view prefix, uint8_t foreground, int background_code) {
   std::string sequence = "\x1b[";
-  sequence += prefix;
-  sequence += std::to_string(kForegroundCodes[foreground & 7]);
-  if (background_code != 0) sequence += ";" + std::to_string(background_code);
-  return sequence + "m";
+  sequence.append(prefix);
+  sequence.append(std::to_string(kForegroundCodes[foreground & 7]));
+  if (background_code != 0) {
+    sequence.push_back(';');
+    sequence.append(std::to_string(background_code));
+  }
+  sequence.push_back('m');
+  return sequence;
 }
 
 }  // namespace
@@ -52,7 +56,10 @@ std::string ForegroundSequence(uint8_t color, uint8_t current_foreground,
 
 std::string BackgroundSequence(uint8_t background, uint8_t current_foreground) {
   if (current_foreground == 7 && background == 0) return std::string(kDefaultColors);
-  return "\x1b[" + std::to_string(kBackgroundCodes[background & 7]) + "m";
+  std::string sequence = "\x1b[";
+  sequence.append(std::to_string(kBackgroundCodes[background & 7]));
+  sequence.push_back('m');
+  return sequence;
 }
 
 std::string ColorSequence(uint8_t foreground, uint8_t background, uint8_t current_foreground) {
