@@ -38,8 +38,7 @@ class DosFileSystem {
   virtual uint16_t Unlock(DosHandle handle) = 0;
   // Creates a file of a name of its own in the directory `name` is in, open for reading and
   // writing, to take the place of `name` later; `created` is its name.
-  virtual uint16_t CreateBeside(std::string_view name, DosHandle& handle,
-                                std::string& created) = 0;
+  virtual uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) = 0;
   // Puts the file `from` in the place of `to` in one step: a reader sees the old file or the
   // new one, never a part. `to` is found as Create finds a name.
   virtual uint16_t Replace(std::string_view from, std::string_view to) = 0;

@@ -20,9 +20,9 @@ using Advertisement = std::array<String255, kFields>;
 enum Field { kBbsName, kSysopName, kPhoneNumbers, kHours, kBaudRates, kOtherInformation };
 
 constexpr std::array<std::string_view, kFields> kPrompts = {
-    "         `$Enter Your BBS Name ",     "         `$Enter Sysop's Name",
-    "         `$Enter Phone Number(s)",    "         `$Enter Hours",
-    "         `$Enter Baud Rate(s)",       "         `$Enter any other Information",
+    "         `$Enter Your BBS Name ",  "         `$Enter Sysop's Name",
+    "         `$Enter Phone Number(s)", "         `$Enter Hours",
+    "         `$Enter Baud Rate(s)",    "         `$Enter any other Information",
 };
 
 constexpr std::array<std::string_view, kFields - 1> kReviewLabels = {
@@ -81,8 +81,8 @@ void WriteAnsiBlock(TextFile& file, const Advertisement& ad, std::string_view ot
   for (std::string_view line : kBlockHead) WriteCodedAnsiLine(file, line);
   for (size_t field = 0; field < kFields; ++field) {
     const std::string_view value = field == kOtherInformation ? other : std::string_view(ad[field]);
-    WriteCodedAnsiLine(file, Joined(std::string(kAnsiLabelColor) + std::string(kFileLabels[field]),
-                                    value));
+    WriteCodedAnsiLine(
+        file, Joined(std::string(kAnsiLabelColor) + std::string(kFileLabels[field]), value));
   }
 }
 

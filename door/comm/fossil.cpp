@@ -10,7 +10,7 @@ PerRun<FossilState> fossil_state;
 
 constexpr uint16_t kFossilSignature = 0x1954;
 constexpr uint8_t kEightNoneOne = 0x03;
-constexpr uint8_t kDataReady = 0x01;     // in the line status (AH)
+constexpr uint8_t kDataReady = 0x01;      // in the line status (AH)
 constexpr uint8_t kCarrierDetect = 0x80;  // in the modem status (AL)
 
 Registers Call(uint8_t function, uint8_t al = 0) {
@@ -26,7 +26,9 @@ Registers Call(uint8_t function, uint8_t al = 0) {
 
 FossilState& Fossil = *fossil_state;
 
-void FossilSend(char c) { Call(0x01, static_cast<uint8_t>(c)); }
+void FossilSend(char c) {
+  Call(0x01, static_cast<uint8_t>(c));
+}
 
 bool FossilReceive(char& c) {
   c = 0;
@@ -35,9 +37,13 @@ bool FossilReceive(char& c) {
   return true;
 }
 
-bool FossilCarrier() { return (Call(0x03).AL() & kCarrierDetect) != 0; }
+bool FossilCarrier() {
+  return (Call(0x03).AL() & kCarrierDetect) != 0;
+}
 
-bool FossilCharAvailable() { return (Call(0x03).AH() & kDataReady) != 0; }
+bool FossilCharAvailable() {
+  return (Call(0x03).AH() & kDataReady) != 0;
+}
 
 bool FossilInit() {
   Registers r;
@@ -48,10 +54,18 @@ bool FossilInit() {
   return r.AX == kFossilSignature;
 }
 
-void FossilDeinit() { Call(0x05); }
-void FossilFlushOutput() { Call(0x08); }
-void FossilPurgeOutput() { Call(0x09); }
-void FossilPurgeInput() { Call(0x0A); }
+void FossilDeinit() {
+  Call(0x05);
+}
+void FossilFlushOutput() {
+  Call(0x08);
+}
+void FossilPurgeOutput() {
+  Call(0x09);
+}
+void FossilPurgeInput() {
+  Call(0x0A);
+}
 
 uint8_t FossilSpeedCode(int32_t speed) {
   switch (speed) {

@@ -10,13 +10,19 @@ namespace vek {
 namespace {
 PerRun<PortLayerState> port_layer;
 
-bool UsesFossil() { return PortLayer.Driver == DriverKind::Fossil; }
+bool UsesFossil() {
+  return PortLayer.Driver == DriverKind::Fossil;
+}
 }  // namespace
 
 PortLayerState& PortLayer = *port_layer;
 
-void CommSelectFossil() { PortLayer.Driver = DriverKind::Fossil; }
-void CommSelectInternal() { PortLayer.Driver = DriverKind::Internal; }
+void CommSelectFossil() {
+  PortLayer.Driver = DriverKind::Fossil;
+}
+void CommSelectInternal() {
+  PortLayer.Driver = DriverKind::Internal;
+}
 
 void CommGetDefaultPorts(std::array<uint16_t, 4>& base, std::array<uint8_t, 4>& irq) {
   base = UartDriverState::kDefaultBase;

@@ -22,7 +22,9 @@ void SetCursorShape(uint16_t shape) {
 
 }  // namespace
 
-bool IsEgaOrBetter() { return EgaInformation().BX != 0x0010; }
+bool IsEgaOrBetter() {
+  return EgaInformation().BX != 0x0010;
+}
 
 uint8_t QueryAdapterType() {
   if (IsEgaOrBetter()) return EgaInformation().BH() == 0 ? 3 : 2;
@@ -47,11 +49,14 @@ uint16_t CharacterHeight() {
   }
 }
 
-void CursorOff() { SetCursorShape(0x2000); }
+void CursorOff() {
+  SetCursorShape(0x2000);
+}
 
 void CursorOn() {
   const uint16_t height = CharacterHeight();
-  SetCursorShape(Registers::Pair(static_cast<uint8_t>(height - 2), static_cast<uint8_t>(height - 1)));
+  SetCursorShape(
+      Registers::Pair(static_cast<uint8_t>(height - 2), static_cast<uint8_t>(height - 1)));
 }
 
 }  // namespace vek

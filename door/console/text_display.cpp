@@ -18,7 +18,7 @@ constexpr char kLineFeed = 10;
 constexpr char kCtrlC = 3;
 constexpr char kCtrlK = 11;
 constexpr char kCtrlS = 19;
-constexpr int kPromptLine = 24;  // the prompt comes after 23 line feeds
+constexpr int kPromptLine = 24;   // the prompt comes after 23 line feeds
 constexpr int kPromptWidth = 31;  // what the backspaces take back: all but the leading spaces
 
 struct DisplayExtension {
@@ -48,9 +48,9 @@ void ChooseFile(std::string_view name, Display& display) {
     return;
   }
   for (int mode = Door.DisplayMode; mode >= 0; --mode) {
-    const DisplayExtension extension =
-        mode < static_cast<int>(std::size(kDisplayExtensions)) ? kDisplayExtensions[mode]
-                                                              : DisplayExtension{"", false};
+    const DisplayExtension extension = mode < static_cast<int>(std::size(kDisplayExtensions))
+                                           ? kDisplayExtensions[mode]
+                                           : DisplayExtension{"", false};
     String255 candidate = name;
     candidate += extension.Extension;
     if (TextFileExists(candidate)) {

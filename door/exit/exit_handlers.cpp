@@ -89,7 +89,9 @@ void ReportTermination(const std::string& date) {
 
 }  // namespace
 
-bool FileExists(std::string_view name) { return TheHost().Files().Exists(name); }
+bool FileExists(std::string_view name) {
+  return TheHost().Files().Exists(name);
+}
 
 void InstallDoorExitHandler() {
   exit_state->BeforeDoor = Program().ExitProc;
@@ -120,7 +122,8 @@ void ClosePortAtExit() {
 void StartupExitHandler() {
   Program().ExitProc = Door.SavedExitProc;
   if (!Door.LocalMode) ClosePortAtExit();
-  if (GetVideoMode() != Door.StartVideoMode) SetVideoMode(static_cast<uint8_t>(Door.StartVideoMode));
+  if (GetVideoMode() != Door.StartVideoMode)
+    SetVideoMode(static_cast<uint8_t>(Door.StartVideoMode));
   CursorOn();
 }
 

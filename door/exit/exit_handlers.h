@@ -12,7 +12,6 @@ void StartupExitHandler();
 // Lets everything still queued reach the caller, then releases the port.
 void ClosePortAtExit();
 
-
 // A directory search for the name with any attribute.
 bool FileExists(std::string_view name);
 

@@ -95,7 +95,9 @@ std::string_view ErrorClass(uint16_t number) {
 
 }  // namespace
 
-std::string ExitReasonText(uint16_t exit_code) { return TextOrNumber(kExitReasons, exit_code); }
+std::string ExitReasonText(uint16_t exit_code) {
+  return TextOrNumber(kExitReasons, exit_code);
+}
 
 std::string RunTimeErrorText(uint16_t error_number) {
   return std::string(ErrorClass(error_number)) + TextOrNumber(kRunTimeErrors, error_number);

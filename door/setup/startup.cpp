@@ -1,7 +1,7 @@
 #include "door/setup/startup.h"
 
-#include "door/console/local_ansi.h"
 #include "door/comm/port.h"
+#include "door/console/local_ansi.h"
 #include "door/console/output.h"
 #include "door/dropfile/drop_file.h"
 #include "door/dropfile/text_rules.h"

@@ -17,7 +17,8 @@ class DoorNodeTest : public DoorRunTest {
     node.Enter();
     WriteSettings(".\\");
     node.WriteFile("VEK.CTL", "BBSTYPE LOCAL\r\nSYSOPFIRST Sam\r\nSYSOPLAST Sysop\r\n");
-    for (std::string_view file : {"VEKBBS.LOG", "ALLADS.ANS", "ALLADS.ASC"}) node.WriteFile(file, "");
+    for (std::string_view file : {"VEKBBS.LOG", "ALLADS.ANS", "ALLADS.ASC"})
+      node.WriteFile(file, "");
   }
 
   void WriteSettings(std::string_view program_path) {

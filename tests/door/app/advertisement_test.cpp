@@ -55,15 +55,19 @@ TEST_F(AdvertisementTest, StoresPlainAnswersInAllFourFilesAndTheLog) {
 }
 
 TEST_F(AdvertisementTest, ColourCodesBecomeSequencesInAnsiAndVanishInAscii) {
-  const std::vector<std::string> answers = {"`$Joe's `!BBS", "Joe`", "555", "`%24h", "9600",
-                                            "`4Fido`2 net"};
+  const std::vector<std::string> answers = {"`$Joe's `!BBS", "Joe`", "555",
+                                            "`%24h",         "9600", "`4Fido`2 net"};
   TypeAfterLogOn("A" + Typed(answers) + "YQ");
   EXPECT_EQ(RunDoor(), 0);
   const std::vector<std::string> plain = {"Joe's BBS", "Joe", "555", "24h", "9600", "Fido net"};
   EXPECT_EQ(node.ReadFile("ALLADS.ASC"), AsciiBlock(plain));
   EXPECT_EQ(node.ReadFile("LASTAD.ASC"), AsciiBlock(plain));
-  std::vector<std::string> coloured = {ESC + "[1;33mJoe's " + ESC + "[1;36mBBS", "Joe`", "555",
-                                       ESC + "[1;37m24h", "9600", "Fido net"};
+  std::vector<std::string> coloured = {ESC + "[1;33mJoe's " + ESC + "[1;36mBBS",
+                                       "Joe`",
+                                       "555",
+                                       ESC + "[1;37m24h",
+                                       "9600",
+                                       "Fido net"};
   EXPECT_EQ(node.ReadFile("ALLADS.ANS"), AnsiBlock(coloured));
   coloured[5] = ESC + "[0;31mFido" + ESC + "[0;32m net";  // only the last advertisement keeps them
   EXPECT_EQ(node.ReadFile("LASTAD.ANS"), AnsiBlock(coloured));
@@ -92,8 +96,8 @@ TEST_F(AdvertisementTest, ReviewShowsTheAnswersInTheirColours) {
 
 TEST_F(AdvertisementTest, NoAsksAgainFromEmptyAndAbortWritesNothing) {
   node.WriteFile("LASTAD.ASC", "previous\r\n");
-  TypeAfterLogOn("A" + Typed({"one", "", "", "", "", ""}) + "N" + Typed({"two", "", "", "", "", ""}) +
-                "aQ");
+  TypeAfterLogOn("A" + Typed({"one", "", "", "", "", ""}) + "N" +
+                 Typed({"two", "", "", "", "", ""}) + "aQ");
   EXPECT_EQ(RunDoor(), 0);
   EXPECT_FALSE(host.KeysPending());
   EXPECT_EQ(node.ReadFile("ALLADS.ASC"), "");
@@ -103,8 +107,8 @@ TEST_F(AdvertisementTest, NoAsksAgainFromEmptyAndAbortWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(node.Path("LASTAD.ANS")));
 
   StartRun();
-  TypeAfterLogOn("A" + Typed({"one", "", "", "", "", ""}) + "n" + Typed({"two", "", "", "", "", ""}) +
-                "yQ");
+  TypeAfterLogOn("A" + Typed({"one", "", "", "", "", ""}) + "n" +
+                 Typed({"two", "", "", "", "", ""}) + "yQ");
   EXPECT_EQ(RunDoor(), 0);
   EXPECT_EQ(node.ReadFile("ALLADS.ASC"), AsciiBlock({"two", "", "", "", "", ""}));
 }
@@ -117,7 +121,7 @@ TEST_F(AdvertisementTest, SemicolonMakesTheRestTheNextAnswer) {
 
 TEST_F(AdvertisementTest, LastAdvertisementHoldsOnlyTheNewestAndAllOfThemGrow) {
   TypeAfterLogOn("A" + Typed({"first", "", "", "", "", ""}) + "Y" + "A" +
-                Typed({"second", "", "", "", "", ""}) + "YQ");
+                 Typed({"second", "", "", "", "", ""}) + "YQ");
   EXPECT_EQ(RunDoor(), 0);
   EXPECT_EQ(node.ReadFile("LASTAD.ASC"), AsciiBlock({"second", "", "", "", "", ""}));
   EXPECT_EQ(node.ReadFile("ALLADS.ASC"),

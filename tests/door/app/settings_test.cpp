@@ -24,7 +24,8 @@ TEST_F(SettingsTest, MissingFileEndsTheProgramWithItsMessage) {
 }
 
 TEST_F(SettingsTest, SixLinesAreReadAsWrittenAndTheRestIgnored) {
-  dir.WriteFile("vekBBS.dat", std::string("C:\\DOORS\\VEK\\\r\n log.txt \r\n") + std::string(300, 'a') +
+  dir.WriteFile("vekBBS.dat", std::string("C:\\DOORS\\VEK\\\r\n log.txt \r\n") +
+                                  std::string(300, 'a') +
                                   "\r\nascii\nlast ansi\r\nlast ascii\r\nextra\r\n");
   EXPECT_EQ(Run(ReadProgramSettings), 0);
   EXPECT_EQ(ProgramSettings.ProgramPath, "C:\\DOORS\\VEK\\");

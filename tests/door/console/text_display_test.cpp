@@ -110,7 +110,9 @@ TEST_F(TextDisplayTest, CtrlCAbortsAtOnceAndKeepsTheColour) {
 TEST_F(TextDisplayTest, CtrlSPausesUntilTheNextKey) {
   dir.WriteFile("LONG.TXT", "ab");
   Keyboard.Push(KeyCode(0, 19));
-  host.TypeKeys("\x13" "x");  // a second Ctrl-S keeps pausing; then any key goes on
+  host.TypeKeys(
+      "\x13"
+      "x");  // a second Ctrl-S keeps pausing; then any key goes on
   Show("LONG.TXT");
   EXPECT_FALSE(host.KeysPending());
   EXPECT_EQ(host.ScreenRowTrimmed(1), "ab");
