@@ -12,6 +12,7 @@
 #include "door/comm/port.h"
 #include "door/setup/door_context.h"
 #include "runtime/crt.h"
+#include "tests/support/comm_line.h"
 
 namespace vek {
 
@@ -26,17 +27,7 @@ inline void OpenRemoteConsole(DriverKind driver) {
   Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
   Door.CommandStackingEnabled = true;
   Window(1, 1, 80, 24);
-  std::array<uint16_t, 4> base{};
-  std::array<uint8_t, 4> irq{};
-  CommGetDefaultPorts(base, irq);
-  CommSetPortTable(base, irq);
-  if (driver == DriverKind::Fossil) {
-    CommSelectFossil();
-  } else {
-    CommSelectInternal();
-  }
-  CommOpen(1);
-  CommSetSpeed(115200);
+  OpenCallersLine(driver, 115200);
   Door.PortOpen = true;
 }
 

@@ -6,6 +6,7 @@
 #include "door/comm/fossil.h"
 #include "door/comm/uart_driver.h"
 #include "machine/interrupts.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_run.h"
 #include "tests/support/fake_wire.h"
 
@@ -21,19 +22,12 @@ class PortTest : public DoorRunTest {
   void SetUp() override {
     DoorRunTest::SetUp();
     host.SetWire(1, &wire);
-    std::array<uint16_t, 4> base{};
-    std::array<uint8_t, 4> irq{};
-    CommGetDefaultPorts(base, irq);
-    CommSetPortTable(base, irq);
+    UseDefaultPortTable();
   }
   void TearDown() override { host.SetWire(1, nullptr); }
 
   void Select(DriverKind driver, bool extended = false) {
-    if (driver == DriverKind::Fossil) {
-      CommSelectFossil();
-    } else {
-      CommSelectInternal();
-    }
+    SelectDriver(driver);
     PortLayer.ExtendedFossil = extended;
   }
 

@@ -7,6 +7,7 @@
 #include "door/setup/startup.h"
 #include "host/test/caller_terminal.h"
 #include "machine/interrupts.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_node.h"
 #include "tests/support/fake_wire.h"
 
@@ -361,10 +362,7 @@ TEST_F(CallStartTest, LocalConsoleSendsNothingYetFollowsTheColours) {
   for (int port = 1; port <= 4; ++port) host.SetWire(port, &wires[port - 1]);
   Run([&] {
     StartLocalConsole();
-    std::array<uint16_t, 4> base{};
-    std::array<uint8_t, 4> irq{};
-    CommGetDefaultPorts(base, irq);
-    CommSetPortTable(base, irq);  // as the start-up does, local or not
+    UseDefaultPortTable();  // as the start-up does, local or not
     ConsoleWrite("a");
     ConsoleWriteLine("b");
     ConsoleWriteChar('c');
@@ -487,20 +485,10 @@ class CallerColourTest : public DoorRunTest,
   void TearDown() override { host.SetWire(1, nullptr); }
 
   // The console of a remote caller on COM1, as the start-up leaves it.
-  void OpenCallersLine(DriverKind driver) {
+  void StartRemoteConsole(DriverKind driver) {
     StartLocalConsole();
     Door.LocalMode = false;
-    std::array<uint16_t, 4> base{};
-    std::array<uint8_t, 4> irq{};
-    CommGetDefaultPorts(base, irq);
-    CommSetPortTable(base, irq);
-    if (driver == DriverKind::Fossil) {
-      CommSelectFossil();
-    } else {
-      CommSelectInternal();
-    }
-    CommOpen(1);
-    CommSetSpeed(19200);
+    vek::OpenCallersLine(driver, 19200);
   }
 
   CallerTerminal caller;
@@ -509,7 +497,7 @@ class CallerColourTest : public DoorRunTest,
 TEST_P(CallerColourTest, SendsTheShortestSequenceAndTheCallerSeesTheColour) {
   const auto& [driver, c] = GetParam();
   Run([&] {
-    OpenCallersLine(driver);
+    StartRemoteConsole(driver);
     ConsoleSetColor(c.StartForeground, c.StartBackground);
     ConsoleWrite("a");
     CommDrainOutput();
@@ -585,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CallerColourTest, ClearsPlacesTheCursorAndEndsLinesOnTheCallersScreen) {
   Run([&] {
-    OpenCallersLine(DriverKind::Internal);
+    StartRemoteConsole(DriverKind::Internal);
     ConsoleWriteLine("first line");
     ConsoleWrite("second line");
     ConsoleGotoXY(7, 2);
