@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "door/base/door_context.h"
 #include "door/comm/port.h"
-#include "door/setup/door_context.h"
 #include "runtime/crt.h"
 #include "tests/support/comm_line.h"
 

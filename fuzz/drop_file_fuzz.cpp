@@ -7,8 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "door/base/door_context.h"
 #include "door/dropfile/drop_file.h"
-#include "door/setup/door_context.h"
+#include "door/dropfile/formats.h"
 #include "door/setup/node_config.h"
 #include "fuzz/fuzz_node.h"
 #include "host/test/test_host.h"
@@ -18,51 +19,36 @@
 
 namespace {
 
-struct Reader {
-  uint8_t BbsType;
-  const char* FileName;  // nullptr: the input is typed at the keyboard
-};
-
-constexpr Reader kReaders[] = {
-    {vek::kBbsLocal, nullptr},          {vek::kBbsQuick, "DORINFO1.DEF"},
-    {vek::kBbsRbbs, "DORINFO1.DEF"},    {vek::kBbsDoorSys, "DOOR.SYS"},
-    {vek::kBbsPcb12, "PCBOARD.SYS"},    {vek::kBbsPcb14, "PCBOARD.SYS"},
-    {vek::kBbsPcb15, "PCBOARD.SYS"},    {vek::kBbsPhoenix, "INFO.BBS"},
-    {vek::kBbsWwiv, "CHAIN.TXT"},       {vek::kBbsCallinfo, "CALLINFO.BBS"},
-    {vek::kBbsSpitfire, "SFDOORS.DAT"}, {vek::kBbs2am, "JUMPER.DAT"},
-    {vek::kBbsTribbs, "TRIBBS.SYS"},
-};
-
-const Reader* fixed_reader = nullptr;
+const vek::DropFileFormat* fixed_reader = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vek::EnterFuzzNode();
   if (const char* type = std::getenv("VEK_FUZZ_READER")) {
-    for (const Reader& reader : kReaders)
-      if (reader.BbsType == std::atoi(type)) fixed_reader = &reader;
+    fixed_reader = vek::DropFileFormatOf(static_cast<vek::BbsType>(std::atoi(type)));
     if (fixed_reader == nullptr) std::abort();
   }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Reader* reader = fixed_reader;
+  const vek::DropFileFormat* reader = fixed_reader;
   if (reader == nullptr) {
     if (size == 0) return 0;
-    reader = &kReaders[data[0] % std::size(kReaders)];
+    const auto formats = vek::DropFileFormats();
+    reader = &formats[data[0] % formats.size()];
     ++data;
     --size;
   }
   const std::string_view input = vek::AsText(data, size);
-  if (reader->FileName != nullptr) vek::WriteNodeFile(reader->FileName, input);
+  if (!reader->FileName.empty()) vek::WriteNodeFile(reader->FileName, input);
 
   vek::StartRun();
   vek::TestHost host;
   host.StallLimit = 20;  // the keys run out: the log-on would wait for ever
-  if (reader->FileName == nullptr) host.TypeKeys(input);
-  const uint8_t bbs_type = reader->BbsType;
+  if (reader->FileName.empty()) host.TypeKeys(input);
+  const vek::BbsType bbs_type = reader->Type;
   vek::RunProgram(
       [bbs_type] {
         vek::CrtInit();

@@ -7,10 +7,10 @@
 #include "door/app/coded_text.h"
 #include "door/app/reading.h"
 #include "door/app/settings.h"
+#include "door/base/door_context.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "door/exit/exit_handlers.h"
-#include "door/setup/door_context.h"
 #include "door/setup/startup.h"
 #include "machine/per_run.h"
 

@@ -4,9 +4,9 @@
 
 #include "door/app/coded_text.h"
 #include "door/app/settings.h"
+#include "door/base/door_context.h"
 #include "door/console/output.h"
 #include "door/console/text_display.h"
-#include "door/setup/door_context.h"
 #include "runtime/short_string.h"
 
 namespace vek {

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "door/base/door_context.h"
+#include "door/base/time_slice.h"
 #include "door/comm/port.h"
 #include "door/console/carrier.h"
 #include "door/console/output.h"
-#include "door/setup/door_context.h"
-#include "door/setup/environment.h"
 #include "machine/interrupts.h"
 #include "runtime/crt.h"
 
@@ -43,18 +43,20 @@ String255 TakeStackedCommand() {
 
 }  // namespace
 
+bool TakeRemoteKey(char& key) {
+  if (!CommCarrier()) CarrierLost();
+  if (!CommCharAvailable()) return false;
+  key = CommReceiveChar();
+  Door.LastKeyRemote = true;
+  return true;
+}
+
 char WaitForAnyKeySource() {
   Door.WaitPassCount = 0;
   Door.LastKeyRemote = false;
   char key = 0;
   for (;;) {
-    if (!Door.LocalMode) {
-      if (!CommCarrier()) CarrierLost();
-      if (CommCharAvailable()) {
-        key = CommReceiveChar();
-        Door.LastKeyRemote = true;
-      }
-    }
+    if (!Door.LocalMode) TakeRemoteKey(key);
     // Both sources in one pass: the local key wins.
     if (KeyPressed()) key = ReadLocalKey();
     if (key == 0 && Door.WaitPassCount % 100 == 99) ReleaseTimeSlice();

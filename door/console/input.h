@@ -6,6 +6,8 @@
 
 namespace vek {
 
+// The caller's character when one is waiting; ends the call when the carrier is gone.
+bool TakeRemoteKey(char& key);
 char WaitForAnyKeySource();  // never 0
 char ConsoleReadKey();       // never Ctrl-A (1) or Ctrl-N (14); no echo
 char ReadFilteredKey();      // unprintable keys but BS, TAB and CR become "."

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "door/base/door_context.h"
 #include "door/comm/port.h"
 #include "door/console/carrier.h"
 #include "door/console/color_sequences.h"
 #include "door/console/local_ansi.h"
-#include "door/setup/door_context.h"
 #include "runtime/crt.h"
 
 namespace vek {

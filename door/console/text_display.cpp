@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
+#include "door/base/door_context.h"
 #include "door/comm/port.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
-#include "door/setup/door_context.h"
 #include "runtime/crt.h"
 #include "runtime/short_string.h"
 #include "runtime/text_file.h"

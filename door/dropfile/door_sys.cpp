@@ -1,16 +1,14 @@
 // DOOR.SYS, written by Wildcat!, GAP, TAG and many others.
 #include <string>
 
+#include "door/base/door_context.h"
+#include "door/base/text_rules.h"
 #include "door/dropfile/drop_file.h"
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
-#include "runtime/crt.h"
 
 namespace vek {
 namespace {
 
 constexpr std::string_view kOpening = "Opening \"DOOR.SYS\".";
-constexpr std::string_view kFileName = "DOOR.SYS";
 constexpr std::string_view kCannotLoad = "Cannot load DOOR.SYS";
 
 // "COM2:" gives 2: the "COM" goes, then the character after the digit.
@@ -20,7 +18,7 @@ int32_t PortNumber(std::string line) {
   return TextToNumber(line);
 }
 
-uint8_t DisplayModeOf(std::string_view graphics) {
+DisplayMode DisplayModeOf(std::string_view graphics) {
   if (graphics == "GR") return kDisplayAnsi;
   if (graphics == "RIP") return kDisplayRip;
   return kDisplayPlain;
@@ -28,24 +26,31 @@ uint8_t DisplayModeOf(std::string_view graphics) {
 
 }  // namespace
 
-void ReadDoorSys() {
-  CrtWriteLine(kOpening);
+void ReadDoorSys(std::string_view file_name) {
   TextFile file;
-  if (!OpenDropFile(file, kFileName)) DropFileError(kCannotLoad);
+  OpenDropFile(file, file_name, kOpening, kCannotLoad);
 
-  Door.ComPort = static_cast<uint8_t>(PortNumber(file.ReadLine().str()));
+  Door.ComPort = static_cast<uint8_t>(PortNumber(file.ReadLine().str()));  // 1 port, "COM2:"
   Door.LocalMode = Door.ComPort == 0;
-  SkipLines(file, 3);
-  Door.BaudRate = ReadNumberLine(file);  // line 5, the port speed
-  SkipLines(file, 4);
-  const FullName name = SplitFullName(UpperCaseText(file.ReadLine()));  // line 10
-  Door.UserFirstName = name.First;
-  Door.UserLastName = name.Last;
-  SkipLines(file, 4);
-  Door.SecurityLevel = static_cast<uint16_t>(ReadNumberLine(file));  // line 15
-  SkipLines(file, 3);
-  Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));  // line 19, minutes left
-  Door.DisplayMode = DisplayModeOf(file.ReadLine());              // line 20, case matters
+  SkipLine(file);                                                    // 2 connection speed
+  SkipLine(file);                                                    // 3 parity
+  SkipLine(file);                                                    // 4 node number
+  Door.BaudRate = ReadNumberLine(file);                              // 5 port speed
+  SkipLine(file);                                                    // 6 screen on
+  SkipLine(file);                                                    // 7 printer on
+  SkipLine(file);                                                    // 8 page bell
+  SkipLine(file);                                                    // 9 caller alarm
+  SetCallerName(UpperCaseText(file.ReadLine()));                     // 10 caller's full name
+  SkipLine(file);                                                    // 11 calling from
+  SkipLine(file);                                                    // 12 home phone
+  SkipLine(file);                                                    // 13 work phone
+  SkipLine(file);                                                    // 14 password
+  Door.SecurityLevel = static_cast<uint16_t>(ReadNumberLine(file));  // 15 security level
+  SkipLine(file);                                                    // 16 times on
+  SkipLine(file);                                                    // 17 last call's date
+  SkipLine(file);                                                    // 18 seconds left
+  Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));     // 19 minutes left
+  Door.DisplayMode = DisplayModeOf(file.ReadLine());                 // 20 graphics, case matters
   file.Close();
 }
 

@@ -1,9 +1,9 @@
 // DORINFOn.DEF, written by RBBS, QuickBBS, Force, RemoteAccess and Ezycom.
 #include <string>
 
+#include "door/base/door_context.h"
+#include "door/base/text_rules.h"
 #include "door/dropfile/drop_file.h"
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
 
 namespace vek {
 namespace {
@@ -18,32 +18,40 @@ int32_t SpeedBeforeBaud(std::string_view line) {
   return TextToNumber(std::string_view(upper).substr(0, baud - 1));
 }
 
+// A number field; blanks after the number would spoil it.
+int32_t ReadPaddedNumber(TextFile& file) {
+  return TextToNumber(WithoutTrailingBlanks(file.ReadLine()));
+}
+
 }  // namespace
 
-void ReadDorinfo() {
+// The name carries the node number (DORINFO12.DEF for node 12), so the table's name, node
+// 1's, is not used.
+void ReadDorinfo(std::string_view) {
   if (Door.BbsType == kBbsQuick) Door.DorinfoColor1 = true;
   const std::string name = "DORINFO" + NumberToText(Door.NodeNumber) + ".DEF";
   TextFile file;
-  if (!OpenDropFile(file, name)) DropFileError("Can't open " + name);
+  OpenDropFile(file, name, "", "Can't open " + name);
   Door.LocalMode = false;
 
-  SkipLines(file, 3);  // BBS name, sysop first and last name
-  // "COM1": the port's digit stands alone in the fourth column.
+  SkipLine(file);  // 1 BBS name
+  SkipLine(file);  // 2 sysop's first name
+  SkipLine(file);  // 3 sysop's last name
+  // 4 port, "COM1": the digit stands alone in the fourth column.
   Door.ComPort = static_cast<uint8_t>(CharacterNumber(file.ReadLine(), 4));
   if (Door.ComPort == 0) Door.LocalMode = true;
-  Door.BaudRate = SpeedBeforeBaud(file.ReadLine());
+  Door.BaudRate = SpeedBeforeBaud(file.ReadLine());  // 5 speed, "2400 BAUD,N,8,1"
   if (Door.BaudRate == 0) Door.LocalMode = true;
-  SkipLines(file, 1);
-  Door.UserFirstName = file.ReadLine();
-  Door.UserLastName = file.ReadLine();
-  SkipLines(file, 1);  // city
-
-  const int32_t graphics = TextToNumber(WithoutTrailingBlanks(file.ReadLine()));
+  SkipLine(file);                                   // 6 network type
+  Door.UserFirstName = file.ReadLine();             // 7 caller's first name
+  Door.UserLastName = file.ReadLine();              // 8 caller's last name
+  SkipLine(file);                                   // 9 city
+  const int32_t graphics = ReadPaddedNumber(file);  // 10 graphics
   // COLOR1 boards count their graphics one higher.
   Door.DisplayMode =
-      static_cast<uint8_t>(static_cast<uint32_t>(graphics) + 1 + (Door.DorinfoColor1 ? 1 : 0));
-  Door.SecurityLevel = static_cast<uint16_t>(TextToNumber(WithoutTrailingBlanks(file.ReadLine())));
-  Door.TimeAllowed = static_cast<int16_t>(TextToNumber(WithoutTrailingBlanks(file.ReadLine())));
+      static_cast<DisplayMode>(static_cast<uint32_t>(graphics) + 1 + (Door.DorinfoColor1 ? 1 : 0));
+  Door.SecurityLevel = static_cast<uint16_t>(ReadPaddedNumber(file));  // 11 security level
+  Door.TimeAllowed = static_cast<int16_t>(ReadPaddedNumber(file));     // 12 minutes left
   file.Close();
   Door.UserFirstName = UpperCaseText(Door.UserFirstName);
   Door.UserLastName = UpperCaseText(Door.UserLastName);

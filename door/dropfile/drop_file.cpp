@@ -1,52 +1,20 @@
 #include "door/dropfile/drop_file.h"
 
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
-#include "door/setup/node_config.h"
+#include <string>
+
+#include "door/base/door_context.h"
+#include "door/base/setup_error.h"
+#include "door/base/text_rules.h"
+#include "door/dropfile/formats.h"
+#include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
-namespace {
-
-using DropFileReader = void (*)();
-
-// By BbsType; a type without a reader reads no file.
-DropFileReader ReaderFor(uint8_t bbs_type) {
-  switch (bbs_type) {
-    case kBbsLocal:
-      return LocalLogon;
-    case kBbsQuick:
-    case kBbsRbbs:
-      return ReadDorinfo;
-    case kBbsPcb12:
-      return ReadPcboardSys12;
-    case kBbsWwiv:
-      return ReadChainTxt;
-    case kBbsPcb14:
-    case kBbsPcb15:
-      return ReadPcboardSys;
-    case kBbsPhoenix:
-      return ReadInfoBbs;
-    case kBbsCallinfo:
-      return ReadCallinfoBbs;
-    case kBbsDoorSys:
-      return ReadDoorSys;
-    case kBbsSpitfire:
-      return ReadSfdoorsDat;
-    case kBbs2am:
-      return ReadJumperDat;
-    case kBbsTribbs:
-      return ReadTribbsSys;
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
 
 void ReadDropFile() {
   Door.BaudRate = 0;
-  if (const DropFileReader reader = ReaderFor(Door.BbsType)) reader();
+  if (const DropFileFormat* format = DropFileFormatOf(Door.BbsType))
+    format->Reader(format->FileName);
   Door.UserFirstName = UpperCaseText(Door.UserFirstName);
   Door.UserLastName = UpperCaseText(Door.UserLastName);
   if (Door.NodeNumber == 0) Door.NodeNumber = 1;
@@ -59,9 +27,21 @@ void DropFileError(std::string_view message) {
   Halt(0);
 }
 
-bool OpenDropFile(TextFile& file, std::string_view name) {
+void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
+                  std::string_view cannot_open) {
+  if (!opening.empty()) CrtWriteLine(opening);
   file.Assign(Door.DropFilePath.str() + std::string(name));
-  return file.TryReset() == 0;
+  if (file.TryReset() != 0) DropFileError(cannot_open);
+}
+
+void SetCallerName(std::string_view full_name) {
+  const FullName name = SplitFullName(full_name);
+  Door.UserFirstName = name.First;
+  Door.UserLastName = name.Last;
+}
+
+void SkipLine(TextFile& file) {
+  file.ReadLine();
 }
 
 void SkipLines(TextFile& file, int count) {

@@ -1,14 +1,10 @@
 // The caller's data from the drop file the BBS left for the door, in the layout of the
-// configured BBS type, or from a log-on at the local console.
+// configured BBS type (the table in formats.h), or from a log-on at the local console.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <span>
-#include <string>
 #include <string_view>
 
-#include "runtime/short_string.h"
 #include "runtime/text_file.h"
 
 namespace vek {
@@ -20,32 +16,17 @@ void ReadDropFile();
 // Shows the error on the local screen and ends the program with exit code 0.
 [[noreturn]] void DropFileError(std::string_view message);
 
-// The readers, one per layout; each fills the caller fields of Door.
-void LocalLogon();
-void ReadDorinfo();
-void ReadDoorSys();
-void ReadPcboardSys12();
-void ReadPcboardSys();  // PCBoard 14 and 15
-void ReadInfoBbs();
-void ReadChainTxt();
-void ReadCallinfoBbs();
-void ReadSfdoorsDat();
-void ReadJumperDat();
-void ReadTribbsSys();
-
-// PCBoard's record at the start of its drop file.
-using PcboardRecord = std::array<uint8_t, 128>;
-
-// A Microsoft Binary Format single, whole part only (cut toward zero).
-double MbfSingleToReal(std::span<const uint8_t, 4> bytes);
-// The minutes left that a PCBoard 12 record gives, 0 to 255.
-uint8_t Pcb12MinutesLeft(const PcboardRecord& record);
-
 // What the readers share.
 
-// Opens DropFilePath + name for reading; false when it does not open.
-bool OpenDropFile(TextFile& file, std::string_view name);
-// Reads and throws away count lines.
+// Shows `opening` on the local screen unless it is empty, then opens DropFilePath + name;
+// when it does not open, ends the program with `cannot_open`.
+void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
+                  std::string_view cannot_open);
+// The caller's first and last name from a full name.
+void SetCallerName(std::string_view full_name);
+// Reads a line the door does not use.
+void SkipLine(TextFile& file);
+// Reads and throws away count lines, for a run of lines the door does not use.
 void SkipLines(TextFile& file, int count);
 // Reads one line and converts it to a number.
 int32_t ReadNumberLine(TextFile& file);

@@ -1,10 +1,10 @@
 // No BBS is involved: the sysop, or a user at the console, logs on by name.
 #include <string>
 
+#include "door/base/door_context.h"
+#include "door/base/text_rules.h"
 #include "door/console/input.h"
 #include "door/dropfile/drop_file.h"
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
@@ -32,7 +32,7 @@ String255 AskLine() {
 
 }  // namespace
 
-void LocalLogon() {
+void LocalLogon(std::string_view) {
   // A node number may come as the first argument, before any switch.
   if (const int32_t node = TextToNumber(ParamStr(1)); node > 0) {
     Door.NodeNumber = static_cast<uint8_t>(node);
@@ -51,10 +51,8 @@ void LocalLogon() {
     Door.UserFirstName = UpperCaseText(Door.SysopFirstName);
     Door.UserLastName = UpperCaseText(Door.SysopLastName);
   } else {
-    const FullName name = SplitFullName(UpperCaseText(answer));
-    Door.UserFirstName = name.First;
-    Door.UserLastName = name.Last;
-    if (name.Last.empty()) {
+    SetCallerName(UpperCaseText(answer));
+    if (Door.UserLastName.empty()) {
       CrtWriteLine(kLastNamePrompt);
       Door.UserLastName = UpperCaseText(AskLine());
     }

@@ -1,18 +1,18 @@
 // PCBOARD.SYS: one binary record, in the layout of PCBoard 12 or of PCBoard 14 and 15.
+#include "door/dropfile/pcboard.h"
+
 #include <cmath>
 #include <string>
 
+#include "door/base/door_context.h"
+#include "door/base/text_rules.h"
 #include "door/dropfile/drop_file.h"
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
 #include "runtime/byte_file.h"
 
 namespace vek {
 namespace {
 
-constexpr std::string_view kPcb12FileName = "PCBOARD.SYS";
 constexpr std::string_view kPcb12OpenError = "Can't read system file PCBOARD.SYS";
-constexpr std::string_view kPcbFileName = "PCBoard.Sys";
 constexpr std::string_view kPcbOpenError = "... Unable to open pcboard.sys file...";
 
 constexpr std::string_view kLocalSpeed = "Local";
@@ -84,15 +84,13 @@ uint8_t Pcb12MinutesLeft(const PcboardRecord& record) {
   return static_cast<uint8_t>(minutes);
 }
 
-void ReadPcboardSys12() {
+void ReadPcboardSys12(std::string_view file_name) {
   Door.SecurityLevel = 0;
   Door.LocalMode = false;
   PcboardRecord record;
-  ReadRecord(kPcb12FileName, kPcb12OpenError, record);
+  ReadRecord(file_name, kPcb12OpenError, record);
 
-  const FullName name = SplitFullName(ZerosAsBlanks(Field(record, 14, 25)));
-  Door.UserFirstName = name.First;
-  Door.UserLastName = name.Last;
+  SetCallerName(ZerosAsBlanks(Field(record, 14, 25)));
   const char first = static_cast<char>(record[10]);
   Door.BaudRate = Pcb12Speed(first, static_cast<char>(record[11]));
   if (first == 'L') Door.LocalMode = true;
@@ -101,9 +99,9 @@ void ReadPcboardSys12() {
   // This layout has no port: ComPort stays as configured.
 }
 
-void ReadPcboardSys() {
+void ReadPcboardSys(std::string_view file_name) {
   PcboardRecord record;
-  ReadRecord(kPcbFileName, kPcbOpenError, record);
+  ReadRecord(file_name, kPcbOpenError, record);
 
   const std::string_view full_name = Field(record, 84, 25);
   const size_t blank = full_name.find(' ');
@@ -125,7 +123,7 @@ void ReadPcboardSys() {
   Door.UserLastName = last_name;
   Door.ComPort = port;
   Door.BaudRate = speed;
-  Door.DisplayMode = static_cast<uint8_t>(graphics + 1);
+  Door.DisplayMode = static_cast<DisplayMode>(graphics + 1);
   Door.TimeAllowed = static_cast<int16_t>(minutes);
   Door.SecurityLevel = kPcbSecurity;
   Door.LocalMode = speed == 0 || port == 0;

@@ -1,35 +1,33 @@
 // SFDOORS.DAT, written by Spitfire.
+#include "door/base/door_context.h"
+#include "door/base/text_rules.h"
 #include "door/dropfile/drop_file.h"
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
-#include "runtime/crt.h"
 
 namespace vek {
 namespace {
 
 constexpr std::string_view kOpening = "Opening \"SFDOORS.DAT\".";
-constexpr std::string_view kFileName = "SFDOORS.DAT";
 constexpr std::string_view kOpenError = "Cannot load SFDOORS.DAT";
 
 }  // namespace
 
-void ReadSfdoorsDat() {
-  CrtWriteLine(kOpening);
+void ReadSfdoorsDat(std::string_view file_name) {
   TextFile file;
-  if (!OpenDropFile(file, kFileName)) DropFileError(kOpenError);
+  OpenDropFile(file, file_name, kOpening, kOpenError);
 
-  SkipLines(file, 1);
-  const FullName name = SplitFullName(UpperCaseText(file.ReadLine()));
-  Door.UserFirstName = name.First;
-  Door.UserLastName = name.Last;
-  SkipLines(file, 2);
-  Door.BaudRate = ReadNumberLine(file);  // line 5
-  Door.ComPort = static_cast<uint8_t>(ReadNumberLine(file));
+  SkipLine(file);                                             // 1 user number
+  SetCallerName(UpperCaseText(file.ReadLine()));              // 2 caller's name
+  SkipLine(file);                                             // 3 not used
+  SkipLine(file);                                             // 4 not used
+  Door.BaudRate = ReadNumberLine(file);                       // 5 speed
+  Door.ComPort = static_cast<uint8_t>(ReadNumberLine(file));  // 6 port
   Door.LocalMode = Door.BaudRate == 0 || Door.ComPort == 0;
-  Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));  // line 7
-  SkipLines(file, 2);
+  Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));  // 7 minutes left
+  SkipLine(file);                                                 // 8 not used
+  SkipLine(file);                                                 // 9 not used
+  // 10 ANSI, "TRUE" or "FALSE"
   Door.DisplayMode = UpperCaseText(file.ReadLine()) == "TRUE" ? kDisplayAnsi : kDisplayPlain;
-  Door.SecurityLevel = static_cast<uint16_t>(ReadNumberLine(file));  // line 11
+  Door.SecurityLevel = static_cast<uint16_t>(ReadNumberLine(file));  // 11 security level
   file.Close();
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "door/base/door_context.h"
 #include "door/comm/port.h"
 #include "door/console/cursor.h"
 #include "door/exit/exit_texts.h"
-#include "door/setup/door_context.h"
 #include "machine/dos_files.h"
 #include "machine/host.h"
 #include "machine/per_run.h"

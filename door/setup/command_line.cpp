@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "door/dropfile/text_rules.h"
-#include "door/setup/door_context.h"
+#include "door/base/door_context.h"
+#include "door/base/text_rules.h"
 #include "runtime/program.h"
 #include "runtime/short_string.h"
 

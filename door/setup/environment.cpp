@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/comm/port.h"
-#include "door/console/carrier.h"
+#include "door/base/door_context.h"
+#include "door/base/time_slice.h"
+#include "door/console/input.h"
 #include "door/console/output.h"
-#include "door/setup/door_context.h"
 #include "machine/interrupts.h"
 #include "runtime/crt.h"
 
@@ -35,18 +35,6 @@ bool WindowsEnhancedMode() {
   Intr(0x2F, r);
   const uint8_t al = r.AL();
   return al != 0x00 && al != 0x01 && al != 0x80 && al != 0xFF;
-}
-
-void Multiplex(uint16_t ax) {
-  Registers r;
-  r.AX = ax;
-  Intr(0x2F, r);
-}
-
-void DesqviewCall(uint16_t ax) {
-  Registers r;
-  r.AX = ax;
-  Intr(0x15, r);
 }
 
 }  // namespace
@@ -90,15 +78,6 @@ namespace {
 constexpr int kRipPolls = 667;
 constexpr size_t kRipAnswerLength = 14;
 
-// One character from the caller when one is waiting, as the key input takes it.
-bool TakeRemoteChar(char& c) {
-  if (!CommCarrier()) CarrierLost();
-  if (!CommCharAvailable()) return false;
-  c = CommReceiveChar();
-  Door.LastKeyRemote = true;
-  return true;
-}
-
 }  // namespace
 
 bool DetectRip() {
@@ -111,7 +90,7 @@ bool DetectRip() {
   std::string answer;
   for (int poll = 1; poll <= kRipPolls && answer.size() < kRipAnswerLength; ++poll) {
     char c = 0;
-    if (TakeRemoteChar(c)) {
+    if (TakeRemoteKey(c)) {
       answer.push_back(c);
     } else if (poll % 50 == 0) {
       ReleaseTimeSlice();
@@ -122,7 +101,7 @@ bool DetectRip() {
   if (rip) {
     CrtWriteLine("Rip Detected");
     char discarded = 0;
-    TakeRemoteChar(discarded);
+    TakeRemoteKey(discarded);
   }
   ConsoleWriteLine();
   return rip;
@@ -133,29 +112,6 @@ void ReportMultitasker() {
   const uint8_t kind = Door.MultitaskerKind;
   CrtWriteLine(kind <= kMultitaskerDos5 ? kMultitaskerLines[kind] : kMultitaskerLines[0]);
   ReleaseTimeSlice();
-}
-
-void ReleaseTimeSlice() {
-  switch (Door.MultitaskerKind) {
-    case kMultitaskerDesqview:
-      if (Door.DesqviewAware) {
-        DesqviewCall(0x101A);
-        DesqviewCall(0x1000);
-        DesqviewCall(0x1025);
-      }
-      break;
-    case kMultitaskerWindows:
-    case kMultitaskerOs2:
-    case kMultitaskerWindowsNt:
-    case kMultitaskerDos5Network:
-      Multiplex(0x1680);
-      break;
-    default: {
-      Registers r;
-      Intr(0x28, r);
-      break;
-    }
-  }
 }
 
 }  // namespace vek

@@ -1,26 +1,13 @@
-// Which multitasker the door runs under, and giving it the rest of the time slice while the
-// door only waits.
+// What the door finds out about where it runs: the multitasker it shares the PC with, and
+// whether the caller's terminal speaks RIPscrip.
 #pragma once
 
-#include <cstdint>
-
 namespace vek {
-
-enum MultitaskerKindValue : uint8_t {
-  kMultitaskerNone = 0,
-  kMultitaskerDesqview = 1,
-  kMultitaskerWindows = 2,
-  kMultitaskerOs2 = 3,
-  kMultitaskerWindowsNt = 4,
-  kMultitaskerDos5Network = 5,
-  kMultitaskerDos5 = 6,
-};
 
 void DetectMultitasker();
 void DesqviewProbe();
 // Asks the caller's terminal for its RIPscrip version; true when it answers as one.
 bool DetectRip();
 void ReportMultitasker();
-void ReleaseTimeSlice();
 
 }  // namespace vek

@@ -1,13 +1,14 @@
 #include "door/setup/node_config.h"
 
-#include "door/comm/port.h"
-
 #include <algorithm>
 #include <array>
 
-#include "door/dropfile/text_rules.h"
+#include "door/base/door_context.h"
+#include "door/base/setup_error.h"
+#include "door/base/text_rules.h"
+#include "door/comm/port.h"
+#include "door/dropfile/formats.h"
 #include "door/setup/command_line.h"
-#include "door/setup/door_context.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 #include "runtime/short_string.h"
@@ -20,29 +21,6 @@ using ConfigText = ShortString<80>;  // a word or the rest of a line
 
 constexpr std::string_view kFallbackFileName = "marlix.ctl";
 constexpr std::string_view kInvalidParameter = "Invalid parameter";
-constexpr std::string_view kBells = "\a\a";
-
-struct BbsTypeName {
-  std::string_view Keyword;
-  uint8_t Type;
-};
-
-constexpr std::array<BbsTypeName, 14> kBbsTypeNames = {{
-    {"LOCAL", kBbsLocal},
-    {"QUICK", kBbsQuick},
-    {"PCB12", kBbsPcb12},
-    {"WWIV", kBbsWwiv},
-    {"PCB15", kBbsPcb15},
-    {"RBBS", kBbsRbbs},
-    {"PHOENIX", kBbsPhoenix},
-    {"CALLINFO", kBbsCallinfo},
-    {"PCB14", kBbsPcb14},
-    {"WC30", kBbsDoorSys},
-    {"DOORSYS", kBbsDoorSys},
-    {"SPITFIRE", kBbsSpitfire},
-    {"2AM", kBbs2am},
-    {"TRIBBS", kBbsTribbs},
-}};
 
 [[noreturn]] void InvalidParameter() {
   ShowError(kInvalidParameter);
@@ -80,10 +58,9 @@ void ApplyLine(std::string_view line) {
   } else if (keyword == "BBSNAME") {
     Door.BbsName = rest;
   } else if (keyword == "BBSTYPE") {
-    const auto* found = std::find_if(kBbsTypeNames.begin(), kBbsTypeNames.end(),
-                                     [&](const BbsTypeName& b) { return b.Keyword == second; });
-    if (found == kBbsTypeNames.end()) InvalidParameter();
-    Door.BbsType = found->Type;
+    const DropFileFormat* format = DropFileFormatNamed(second);
+    if (format == nullptr) InvalidParameter();
+    Door.BbsType = format->Type;
   } else if (keyword == "STATUS") {
     if (second != "ON" && second != "OFF") InvalidParameter();
     Door.StatusLineEnabled = second == "ON";
@@ -162,14 +139,6 @@ std::string ConfigFileName(std::string_view file_name) {
   rebuilt += Door.ConfigNodeSuffix;
   rebuilt += name.substr(extension);
   return rebuilt;
-}
-
-void ShowError(std::string_view message) {
-  CrtWrite(kBells);
-  CrtWrite("ERROR: ");
-  CrtWriteLine(message);
-  CrtWrite(kBells);
-  Delay(2000);
 }
 
 void ReadNodeConfig(std::string_view file_name) {

@@ -21,7 +21,4 @@ std::string ConfigRest(std::string_view line);
 // The configuration file's name with the node suffix of /M put before the extension.
 std::string ConfigFileName(std::string_view file_name);
 
-// A fatal set-up error, for the sysop only: bells, the message, bells and a pause to read it.
-void ShowError(std::string_view message);
-
 }  // namespace vek

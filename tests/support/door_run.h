@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/setup/door_context.h"
+#include "door/base/door_context.h"
 #include "host/test/test_host.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"

@@ -23,7 +23,7 @@ class ReadingTest : public DoorRunTest {
   }
 
   void Read(void (*action)(), uint8_t display_mode) {
-    Door.DisplayMode = display_mode;
+    Door.DisplayMode = static_cast<DisplayMode>(display_mode);
     Run([&] {
       ReadProgramSettings();
       action();

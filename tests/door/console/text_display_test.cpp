@@ -171,7 +171,7 @@ TEST_F(TextDisplayTest, ExtensionSearchFollowsTheDisplayMode) {
       for (int i = 1; i <= 30; ++i) text += file + " " + std::to_string(i) + "\r\n";
       dir.WriteFile(file, text);
     }
-    Door.DisplayMode = c.mode;
+    Door.DisplayMode = static_cast<DisplayMode>(c.mode);
     host.TypeKeys("s");
     Show("NEWS");
     if (c.shown.empty()) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "door/base/door_context.h"
 #include "door/dropfile/drop_file.h"
-#include "door/setup/door_context.h"
 #include "door/setup/node_config.h"
 #include "tests/support/door_run.h"
 #include "tests/support/scratch_dir.h"
@@ -62,7 +62,7 @@ class DropFileTest : public DoorRunTest {
 
   // The dispatcher for the BBS type, as the start-up calls it; gives the exit code.
   int ReadAs(uint8_t bbs_type, std::vector<std::string> arguments = {}) {
-    Door.BbsType = bbs_type;
+    Door.BbsType = static_cast<BbsType>(bbs_type);
     return Run(ReadDropFile, std::move(arguments));
   }
   int ReadAs(uint8_t bbs_type, std::string_view file, std::string_view contents) {

@@ -108,7 +108,7 @@ TEST_F(DropFileTest, AnUpperCasedPathFindsLowerCaseDirectoriesAndFiles) {
       CrtInit();
       StoreConfigDefaults();
       Door.NodeNumber = 1;
-      Door.BbsType = type;
+      Door.BbsType = static_cast<BbsType>(type);
       EXPECT_EQ(Run(
                     [] {
                       ParseCommandLine();

@@ -2,6 +2,7 @@
 #include <ostream>
 #include <string>
 
+#include "door/dropfile/pcboard.h"
 #include "tests/door/dropfile/drop_file_fixture.h"
 
 namespace vek {

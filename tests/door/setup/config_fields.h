@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "door/setup/door_context.h"
+#include "door/base/door_context.h"
 
 namespace vek {
 

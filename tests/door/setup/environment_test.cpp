@@ -1,5 +1,7 @@
 #include "door/setup/environment.h"
 
+#include "door/base/time_slice.h"
+
 #include <string>
 
 #include "machine/dos_profile.h"
@@ -112,7 +114,7 @@ TEST_F(DoorRunTest, DesqviewPausesOnlyOnceTheProbeHasRun) {
 }
 
 TEST_F(DoorRunTest, UnknownKindReleasesThroughTheDosIdleCall) {
-  Door.MultitaskerKind = 9;
+  Door.MultitaskerKind = static_cast<MultitaskerKind>(9);
   ReleaseTimeSlice();
   EXPECT_EQ(Interrupts.Count[0x28], 1u);
 }

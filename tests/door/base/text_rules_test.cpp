@@ -1,4 +1,4 @@
-#include "door/dropfile/text_rules.h"
+#include "door/base/text_rules.h"
 
 #include <gtest/gtest.h>
 

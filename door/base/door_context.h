@@ -4,13 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "door/base/time_slice.h"
 #include "runtime/program.h"
 #include "runtime/short_string.h"
 
 namespace vek {
 
-// The kind of drop file, by the number the node configuration names it with.
-enum BbsTypeValue : uint8_t {
+// The kind of drop file, by the number the node configuration stores for its BBSTYPE word.
+enum BbsType : uint8_t {
   kBbsLocal = 1,
   kBbsQuick = 3,
   kBbsPcb12 = 4,
@@ -27,7 +28,7 @@ enum BbsTypeValue : uint8_t {
 };
 
 // What the caller's terminal shows.
-enum DisplayModeValue : uint8_t {
+enum DisplayMode : uint8_t {
   kDisplayPlain = 1,
   kDisplayGraphics = 2,
   kDisplayAnsi = 3,
@@ -41,7 +42,7 @@ struct ClockTime {
 
 struct DoorContext {
   // Configuration, from the node configuration file and the command line.
-  uint8_t BbsType = 0;
+  vek::BbsType BbsType = {};
   ShortString<30> SysopFirstName;
   ShortString<30> SysopLastName;
   ShortString<70> BbsName;
@@ -72,7 +73,7 @@ struct DoorContext {
   int16_t TimeAllowed = 0;
   int32_t BaudRate = 0;
   bool LocalMode = false;
-  uint8_t DisplayMode = 0;
+  vek::DisplayMode DisplayMode = {};
 
   // Run time.
   ClockTime StartTime;
@@ -95,7 +96,7 @@ struct DoorContext {
   bool PortOpen = false;
   uint16_t StartVideoMode = 0;
   ExitProcedure SavedExitProc = nullptr;
-  uint8_t MultitaskerKind = 0;
+  vek::MultitaskerKind MultitaskerKind = kMultitaskerNone;
   bool DesqviewAware = false;
 };
 

@@ -1,4 +1,4 @@
-#include "door/setup/door_context.h"
+#include "door/base/door_context.h"
 
 #include "machine/per_run.h"
 

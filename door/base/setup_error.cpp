@@ -1,0 +1,20 @@
+#include "door/base/setup_error.h"
+
+#include "runtime/crt.h"
+
+namespace vek {
+namespace {
+
+constexpr std::string_view kBells = "\a\a";
+
+}  // namespace
+
+void ShowError(std::string_view message) {
+  CrtWrite(kBells);
+  CrtWrite("ERROR: ");
+  CrtWriteLine(message);
+  CrtWrite(kBells);
+  Delay(2000);
+}
+
+}  // namespace vek
