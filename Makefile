@@ -12,10 +12,10 @@ deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DVEK_WERROR=ON
 
 $(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVEK_SANITIZE=ON -DVEK_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVEK_WERROR=ON -DVEK_SANITIZE=ON -DVEK_BENCH=OFF
 
 build: deps $(BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS)

@@ -82,7 +82,7 @@ ResolvedName Resolve(std::string_view name) {
     if (c == '\\') c = '/';
   }
   result.no_file_part = text.back() == '/';
-  if (text.front() == '/') result.path = "/";
+  if (text.front() == '/') result.path.push_back('/');  // the root; GCC 12 -O3 warns falsely on assigning "/"
 
   std::vector<std::string_view> parts;
   const std::string_view all(text);

@@ -400,7 +400,9 @@ class RipQueryTest : public CallStartTest,
                      public ::testing::WithParamInterface<std::tuple<Driver, RipCase>> {};
 
 TEST_P(RipQueryTest, AnswerDecidesTheDisplayModeAndTheRestStaysForInput) {
-  const auto& [driver, c] = GetParam();
+  // Named, not bound: clang 14 cannot capture structured bindings.
+  const auto& driver = std::get<0>(GetParam());
+  const auto& c = std::get<1>(GetParam());
   FakeWire terminal;
   bool answered = false, late = false;
   terminal.OnReceive = [&](FakeWire& w) {
@@ -495,7 +497,9 @@ class CallerColourTest : public DoorRunTest,
 };
 
 TEST_P(CallerColourTest, SendsTheShortestSequenceAndTheCallerSeesTheColour) {
-  const auto& [driver, c] = GetParam();
+  // Named, not bound: clang 14 cannot capture structured bindings.
+  const auto& driver = std::get<0>(GetParam());
+  const auto& c = std::get<1>(GetParam());
   Run([&] {
     StartRemoteConsole(driver);
     ConsoleSetColor(c.StartForeground, c.StartBackground);

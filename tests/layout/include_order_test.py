@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a layer above its own, or a door/ folder that comes
+after its own in the door's order, so the tree stays as DESIGN.md draws it.
+
+Usage: include_order_test.py SOURCE_ROOT
+"""
+import pathlib
+import re
+import sys
+
+# Each layer and the layers it may include besides itself.
+LAYERS = {
+    "machine": set(),
+    "runtime": {"machine"},
+    "common": {"runtime", "machine"},
+    "door": {"common", "runtime", "machine"},
+    "install": {"common", "runtime", "machine"},
+    "host": {"machine"},
+}
+
+# door/ folders in order; a folder may include its own and those of a lower rank. Folders of
+# one rank stand beside each other and never include each other.
+DOOR_RANKS = {
+    "base": 0,
+    "comm": 1,
+    "console": 2,
+    "dropfile": 3,
+    "exit": 3,
+    "setup": 4,
+    "app": 5,
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def top(path):
+    return path.split("/", 1)[0]
+
+
+def door_folder(path):
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "door" else None
+
+
+def fault(source, included):
+    """Why `source` may not include `included`, or None when it may."""
+    layer, target = top(source), top(included)
+    if layer not in LAYERS:
+        return None  # tests, fuzz targets, benchmarks and program entries join the layers
+    if target not in LAYERS:
+        return f"{included} is outside the layers"
+    if target != layer and target not in LAYERS[layer]:
+        return f"{layer}/ may not include {target}/"
+    if layer == "door" and target == "door":
+        own, other = door_folder(source), door_folder(included)
+        if own not in DOOR_RANKS:
+            return f"door/{own}/ has no place in the door's order"
+        if other not in DOOR_RANKS:
+            return f"door/{other}/ has no place in the door's order"
+        if other != own and DOOR_RANKS[other] >= DOOR_RANKS[own]:
+            return f"door/{own}/ may not include door/{other}/, which comes after it or beside it"
+    return None
+
+
+def faults(files):
+    """files: (path relative to the root, text) pairs; gives one line per bad include."""
+    found = []
+    for path, text in files:
+        for included in INCLUDE.findall(text):
+            why = fault(path, included)
+            if why:
+                found.append(f"{path}: #include \"{included}\": {why}")
+    return found
+
+
+def self_check():
+    planted = [
+        ("door/base/door_context.h", '#include "door/app/door_main.h"\n'),
+        ("door/exit/exit_handlers.cpp", '#include "door/dropfile/drop_file.h"\n'),
+        ("host/real_host.cpp", '#include "runtime/crt.h"\n'),
+        ("machine/video.cpp", '#include "host/terminal_view.h"\n'),
+        ("runtime/crt.cpp", '#include "door/console/output.h"\n'),
+    ]
+    allowed = [
+        ("door/app/door_main.cpp", '#include "door/base/door_context.h"\n#include "common/x.h"\n'),
+        ("host/fd_wire.h", '#include "machine/com_wire.h"\n'),
+        ("tests/door/app/door_main_test.cpp", '#include "host/test/test_host.h"\n'),
+    ]
+    caught = faults(planted)
+    if len(caught) != len(planted) or faults(allowed):
+        sys.exit("the include checker itself is broken: " + "; ".join(caught + faults(allowed)))
+
+
+def main():
+    self_check()
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+    files = [
+        (str(p.relative_to(root)), p.read_text(errors="replace"))
+        for layer in LAYERS
+        for p in sorted((root / layer).rglob("*"))
+        if p.suffix in (".h", ".cpp")
+    ]
+    found = faults(files)
+    for line in found:
+        print(line)
+    if found:
+        sys.exit(f"{len(found)} include(s) against the layer order")
+    print(f"{len(files)} files follow the layer order")
+
+
+if __name__ == "__main__":
+    main()
