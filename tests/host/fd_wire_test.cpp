@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ enum class Kind { kSocket, kPtyByDescriptor, kPtyByPath };
 struct KindCase {
   const char* Name;
   Kind Line;
+
+  friend void PrintTo(const KindCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 const KindCase kKinds[] = {
@@ -252,6 +255,8 @@ struct HangUpCase {
   void (*Connect)(int& near, int& far);
   // What the far end does to go away; it may change far.
   void (*GoAway)(int& far, FdWire& wire);
+
+  friend void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 void SocketPair(int& near, int& far) {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "machine/keyboard.h"
@@ -19,6 +20,11 @@ struct KeyCase {
   wint_t Value;
   bool IsKeyCode;
   std::optional<uint16_t> Expected;
+
+  friend void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.Name << ", " << (c.IsKeyCode ? "key code" : "character") << " 0x" << std::hex
+         << std::uppercase << static_cast<uint32_t>(c.Value) << std::nouppercase << std::dec;
+  }
 };
 
 constexpr wint_t Key(int code) {

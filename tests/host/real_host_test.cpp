@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "host/signals.h"
@@ -48,6 +49,10 @@ struct StopCase {
   const char* Name;
   int Signal;
   void (*Wait)();
+
+  friend void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << "signal " << c.Signal << " (" << strsignal(c.Signal) << ")";
+  }
 };
 
 const StopCase kStopCases[] = {

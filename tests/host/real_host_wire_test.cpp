@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -165,6 +166,10 @@ struct OpenFailureCase {
   const char* Name;
   std::string (*Wire)();
   const char* Reason;
+
+  friend void PrintTo(const OpenFailureCase& c, std::ostream* out) {
+    *out << c.Name << ", \"" << c.Reason << "\"";
+  }
 };
 
 const OpenFailureCase kOpenFailures[] = {

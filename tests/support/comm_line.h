@@ -1,13 +1,18 @@
 // Opening the caller's line in tests and benchmarks as the start-up does: the default port
-// table, the chosen driver, COM1 at a speed.
+// table, the chosen driver, COM1 at a speed. A driver prints by its name in a test's name.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 
 #include "door/comm/port.h"
 
 namespace vek {
+
+inline void PrintTo(DriverKind driver, std::ostream* out) {
+  *out << (driver == DriverKind::Fossil ? "Fossil" : "Internal");
+}
 
 inline void UseDefaultPortTable() {
   std::array<uint16_t, 4> base{};

@@ -187,9 +187,7 @@ TEST_P(PortDriverTest, CloseLeavesTheLineUpForTheBbs) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PortDriverTest,
                          ::testing::Values(DriverKind::Internal, DriverKind::Fossil),
-                         [](const auto& info) {
-                           return info.param == DriverKind::Internal ? "Internal" : "Fossil";
-                         });
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // What the far end does while the door waits to send: after `after` looks at the line, the
 // carrier drops or clear-to-send comes back.

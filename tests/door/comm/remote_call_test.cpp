@@ -571,8 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "", 14, 0, false})),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param) == DriverKind::Fossil ? "Fossil" : "Internal") +
-             std::get<1>(info.param).Name;
+      return ::testing::PrintToString(std::get<0>(info.param)) + std::get<1>(info.param).Name;
     });
 
 TEST_F(CallerColourTest, ClearsPlacesTheCursorAndEndsLinesOnTheCallersScreen) {

@@ -2,17 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "tests/support/readable_text.h"
 
 namespace vek {
 namespace {
 
 const std::string ESC = "\x1b";
 
+// A PC colour as a test name says it: 0..15, 16 more for blinking.
+std::string ColourName(uint8_t color) {
+  static const char* const kNames[16] = {"Black",    "Blue",         "Green",      "Cyan",
+                                         "Red",      "Magenta",      "Brown",      "LightGrey",
+                                         "DarkGrey", "LightBlue",    "LightGreen", "LightCyan",
+                                         "LightRed", "LightMagenta", "Yellow",     "White"};
+  return (color >= 16 ? "Blinking" : "") + std::string(kNames[color & 15]);
+}
+
 struct ForegroundCase {
   uint8_t color, current_foreground, current_background;
   std::string expected;
+
+  friend void PrintTo(const ForegroundCase& c, std::ostream* out) {
+    *out << int{c.color} << " over " << int{c.current_foreground} << " on "
+         << int{c.current_background} << " sends " << ReadableText(c.expected);
+  }
 };
+
+std::string ForegroundCaseName(const ::testing::TestParamInfo<ForegroundCase>& info) {
+  return ColourName(info.param.current_foreground) + "To" + ColourName(info.param.color) + "On" +
+         ColourName(info.param.current_background);
+}
 
 class ForegroundSequenceTest : public ::testing::TestWithParam<ForegroundCase> {};
 
@@ -33,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ForegroundCase{15, 31, 0, ESC + "[0;1;37m"},  // bright blink white to bright white
         ForegroundCase{12, 20, 0, ESC + "[0;1;31m"},  // blinking red to light red
         ForegroundCase{7, 14, 4, ESC + "[0;37;41m"}   // light grey over a background: no short form
-        ));
+        ),
+    ForegroundCaseName);
 
 // Every cell of the prefix table, by the class of the new colour and the one before it.
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Reset cells send the background again; the others never do.
         ForegroundCase{1, 10, 6, ESC + "[0;34;43m"}, ForegroundCase{9, 26, 2, ESC + "[0;1;34;42m"},
         ForegroundCase{17, 10, 7, ESC + "[0;5;34;47m"}, ForegroundCase{9, 2, 6, ESC + "[1;34m"},
-        ForegroundCase{25, 10, 6, ESC + "[5;34m"}));
+        ForegroundCase{25, 10, 6, ESC + "[5;34m"}),
+    ForegroundCaseName);
 
 TEST(BackgroundSequence, DefaultColoursUseTheShortReset) {
   EXPECT_EQ(BackgroundSequence(0, 7), ESC + "[0m");

@@ -106,12 +106,19 @@ const AnsiCase kCases[] = {
     {"OtherFinalWritesText", "\x1b[MF T120\x0e", 1, 2, 0x07, "[MF T120\x0e"},
 };
 
+// How the input reaches the console: in one write, or one character at a time.
+enum class Feed { Whole, ByteByByte };
+
+void PrintTo(Feed feed, std::ostream* out) {
+  *out << (feed == Feed::ByteByByte ? "ByteByByte" : "Whole");
+}
+
 class LocalAnsiCaseTest : public LocalAnsiTest,
-                          public ::testing::WithParamInterface<std::tuple<AnsiCase, bool>> {};
+                          public ::testing::WithParamInterface<std::tuple<AnsiCase, Feed>> {};
 
 TEST_P(LocalAnsiCaseTest, DrawsLocally) {
-  const auto& [c, byte_by_byte] = GetParam();
-  if (byte_by_byte) {
+  const auto& [c, feed] = GetParam();
+  if (feed == Feed::ByteByByte) {
     for (char ch : c.input) LocalAnsiWriteChar(ch);
   } else {
     LocalAnsiWrite(c.input);
@@ -123,10 +130,11 @@ TEST_P(LocalAnsiCaseTest, DrawsLocally) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, LocalAnsiCaseTest,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Feed::Whole, Feed::ByteByByte)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_ByteByByte" : "_Whole");
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  ::testing::PrintToString(std::get<1>(info.param));
                          });
 
 TEST_F(LocalAnsiTest, MovesReachTheLastScreenRowInAFullWindow) {

@@ -7,6 +7,7 @@
 
 #include "tests/door/setup/config_fields.h"
 #include "tests/support/door_run.h"
+#include "tests/support/readable_text.h"
 
 namespace vek {
 namespace {
@@ -14,9 +15,13 @@ namespace {
 struct SwitchCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::function<void(ConfigFields&)>
-      change;  // what the switches change from the defaults  friend void PrintTo(const SwitchCase&
-               // c, std::ostream* out) { *out << c.name; }
+  std::function<void(ConfigFields&)> change;  // what the switches change from the defaults
+
+  friend void PrintTo(const SwitchCase& c, std::ostream* out) {
+    if (c.arguments.empty()) *out << "no arguments";
+    for (size_t i = 0; i < c.arguments.size(); ++i)
+      *out << (i == 0 ? "" : " ") << ReadableText(c.arguments[i]);
+  }
 };
 
 class SwitchTest : public DoorRunTest, public ::testing::WithParamInterface<SwitchCase> {};

@@ -1,9 +1,10 @@
 #include "door/setup/environment.h"
 
-#include "door/base/time_slice.h"
-
+#include <cstdio>
+#include <ostream>
 #include <string>
 
+#include "door/base/time_slice.h"
 #include "machine/dos_profile.h"
 #include "machine/interrupts.h"
 #include "tests/support/door_run.h"
@@ -18,6 +19,23 @@ struct MultitaskerCase {
   uint8_t kind;             // after the start-up's adjustment
   std::string line;
   uint8_t release_interrupt;  // where ReleaseTimeSlice goes; 0: nowhere
+
+  friend void PrintTo(const MultitaskerCase& c, std::ostream* out) {
+    const DosProfile& p = c.profile;
+    char text[80];
+    std::snprintf(text, sizeof text, "DOS %d.%02d", p.MajorVersion, p.MinorVersion);
+    *out << text;
+    if (p.TrueVersionKnown) {
+      std::snprintf(text, sizeof text, " (true %d.%02d)", p.TrueMajorVersion, p.TrueMinorVersion);
+      *out << text;
+    }
+    if (p.DesqviewVersion != 0) {
+      std::snprintf(text, sizeof text, ", DESQview %04Xh", p.DesqviewVersion);
+      *out << text;
+    }
+    if (p.WindowsMode != 0) *out << ", Windows mode " << int{p.WindowsMode};
+    if (c.network_time_slice) *out << ", /W";
+  }
 };
 
 DosProfile Dos622() {

@@ -7,6 +7,7 @@
 
 #include "tests/door/setup/config_fields.h"
 #include "tests/support/door_run.h"
+#include "tests/support/readable_text.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vek {
@@ -96,9 +97,9 @@ TEST_F(NodeConfigTest, AFileWithoutKeywordsLeavesEveryDefault) {
 struct KeywordCase {
   const char* name;
   std::string contents;
-  std::function<void(ConfigFields&)>
-      change;  // what the file changes from the defaults  friend void PrintTo(const KeywordCase& c,
-               // std::ostream* out) { *out << c.name; }
+  std::function<void(ConfigFields&)> change;  // what the file changes from the defaults
+
+  friend void PrintTo(const KeywordCase& c, std::ostream* out) { *out << ReadableText(c.contents); }
 };
 
 class KeywordTest : public NodeConfigTest, public ::testing::WithParamInterface<KeywordCase> {};
