@@ -31,10 +31,6 @@ inline void OpenRemoteConsole(DriverKind driver) {
   Door.PortOpen = true;
 }
 
-inline const char* DriverName(DriverKind driver) {
-  return driver == DriverKind::Fossil ? "Fossil" : "Internal";
-}
-
 // A connected stream socket pair: [0] for the door, [1] for the far end.
 struct SocketPair {
   SocketPair() {

@@ -10,8 +10,12 @@
 
 namespace vek {
 
+inline const char* DriverName(DriverKind driver) {
+  return driver == DriverKind::Fossil ? "Fossil" : "Internal";
+}
+
 inline void PrintTo(DriverKind driver, std::ostream* out) {
-  *out << (driver == DriverKind::Fossil ? "Fossil" : "Internal");
+  *out << DriverName(driver);
 }
 
 inline void UseDefaultPortTable() {
