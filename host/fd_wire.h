@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/byte_ring.h"
+#include "machine/byte_ring.h"
 #include "machine/com_wire.h"
 
 namespace vek {

@@ -10,17 +10,15 @@
 #include <string_view>
 
 #include "host/signals.h"
+#include "machine/interrupts.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
-#include "runtime/crt.h"
-#include "runtime/program.h"
 
 namespace vek {
 namespace {
 
 constexpr int64_t kIdleWaitNs = 100'000'000;
 constexpr int64_t kPollIntervalNs = 5'000'000;
-constexpr uint16_t kCtrlBreakExitCode = 255;
 // The wait in Poll while the door spins on a full transmitter.
 constexpr int64_t kTransmitRoomWaitNs = 1'000'000;
 // What the wires still hold when the program ends goes out while the far end takes it.
@@ -69,6 +67,21 @@ bool WireUsesTerminal(std::string_view wire) {
            fstat(fd, &device) == 0 && IsStdioDevice(device);
   }
   return false;
+}
+
+// A line for the local screen, written as the machine's video BIOS writes at its cursor.
+void WriteScreenLine(std::string_view text) {
+  Registers r;
+  for (const char c : text) {
+    r.SetAH(0x0E);
+    r.SetAL(static_cast<uint8_t>(c));
+    Intr(0x10, r);
+  }
+  for (const char c : {'\r', '\n'}) {
+    r.SetAH(0x0E);
+    r.SetAL(static_cast<uint8_t>(c));
+    Intr(0x10, r);
+  }
 }
 
 }  // namespace
@@ -125,10 +138,10 @@ HostDateTime RealHost::Now() {
   return result;
 }
 
-// Ctrl-C, a kill or a hang-up of the sysop's terminal ends the program as Ctrl-Break did, so
-// that its exit procedures run and Finish puts the terminal back.
+// Ctrl-C, a kill or a hang-up of the sysop's terminal is Ctrl-Break to the program, whose run
+// time ends it: its exit procedures run and Finish puts the terminal back.
 void RealHost::CheckStopRequest() {
-  if (TakeStopRequest()) Halt(kCtrlBreakExitCode);
+  if (TakeStopRequest()) CtrlBreak();
   if (!TakeHangUp()) return;
   // The caller's terminal hung up: that is a lost carrier, which the door handles itself.
   // Before the door has opened the line, there is nobody to tell but the program.
@@ -139,7 +152,7 @@ void RealHost::CheckStopRequest() {
     wires_[i]->HangUp();
     told = true;
   }
-  if (!told) Halt(kCtrlBreakExitCode);
+  if (!told) CtrlBreak();
 }
 
 bool RealHost::DeliverKeys() {
@@ -223,7 +236,7 @@ ComWire* RealHost::Wire(int port) {
   std::string reason;
   wire = FdWire::Open(written, reason);
   if (wire == nullptr) {
-    CrtWriteLine("COM" + std::to_string(port) + ": cannot open " + written + ": " + reason);
+    WriteScreenLine("COM" + std::to_string(port) + ": cannot open " + written + ": " + reason);
     wire = FdWire::WithoutFarEnd();
   }
   if (on_terminal_[port - 1]) {

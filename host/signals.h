@@ -1,5 +1,5 @@
 // The program's signals. A request to stop (SIGINT, SIGTERM, SIGQUIT, SIGHUP) is only noted
-// here; the host ends the program at its next wait, as Ctrl-Break did. A crash (SIGSEGV,
+// here; the host gives the program Ctrl-Break at its next wait. A crash (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) puts the sysop's terminal back before the program dies.
 #pragma once
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 
+#include "machine/byte_ring.h"
 #include "machine/com_wire.h"
 #include "machine/host.h"
 #include "machine/interrupts.h"
@@ -30,49 +32,11 @@ constexpr uint8_t kOutputEmpty = 0x40;
 constexpr uint8_t kAlwaysSet = 0x08;
 constexpr uint8_t kCarrierDetect = 0x80;
 
-class ByteRing {
- public:
-  bool Empty() const { return count_ == 0; }
-  bool Full() const { return count_ == kBufferSize; }
-  void Clear() { head_ = count_ = 0; }
-  void Push(uint8_t byte) {
-    data_[(head_ + count_) % kBufferSize] = byte;
-    ++count_;
-  }
-  uint8_t Front() const { return data_[head_]; }
-  uint8_t Pop() {
-    const uint8_t byte = data_[head_];
-    Consume(1);
-    return byte;
-  }
-  // The longest run of stored bytes that starts with the oldest.
-  const uint8_t* Stored(size_t& length) const {
-    length = std::min(count_, kBufferSize - head_);
-    return &data_[head_];
-  }
-  void Consume(size_t count) {
-    head_ = (head_ + count) % kBufferSize;
-    count_ -= count;
-  }
-  // The longest run of free slots after the newest byte.
-  uint8_t* Free(size_t& length) {
-    const size_t tail = (head_ + count_) % kBufferSize;
-    length = Full() ? 0 : (tail >= head_ ? kBufferSize - tail : head_ - tail);
-    return &data_[tail];
-  }
-  void Commit(size_t count) { count_ += count; }
-
- private:
-  std::array<uint8_t, kBufferSize> data_;
-  size_t head_ = 0;
-  size_t count_ = 0;
-};
-
 struct FossilPort {
   bool WireKnown = false;  // the host was asked for the wire
   ComWire* Wire = nullptr;
-  ByteRing Input;
-  ByteRing Output;
+  ByteRing Input{kBufferSize};
+  ByteRing Output{kBufferSize};
 };
 
 struct FossilDriver {
@@ -101,22 +65,20 @@ bool Carrier(const FossilPort& port) {
 void PumpOutput(FossilPort& port) {
   if (port.Wire == nullptr) return;
   while (!port.Output.Empty()) {
-    size_t length = 0;
-    const uint8_t* bytes = port.Output.Stored(length);
-    const size_t taken = std::min(port.Wire->Transmit(bytes, length), length);
-    port.Output.Consume(taken);
-    if (taken < length) break;
+    const std::span<const uint8_t> bytes = port.Output.Front();
+    const size_t taken = std::min(port.Wire->Transmit(bytes.data(), bytes.size()), bytes.size());
+    port.Output.Drop(taken);
+    if (taken < bytes.size()) break;
   }
 }
 
 void PumpInput(FossilPort& port) {
   if (port.Wire == nullptr) return;
   while (!port.Input.Full()) {
-    size_t length = 0;
-    uint8_t* room = port.Input.Free(length);
-    const size_t got = std::min(port.Wire->Receive(room, length), length);
+    const std::span<uint8_t> room = port.Input.FreeSpan();
+    const size_t got = std::min(port.Wire->Receive(room.data(), room.size()), room.size());
     port.Input.Commit(got);
-    if (got < length) break;
+    if (got < room.size()) break;
   }
 }
 
@@ -156,7 +118,7 @@ void Send(FossilPort& port, uint8_t byte) {
     PumpOutput(port);
   }
   if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return;
-  port.Output.Push(byte);
+  port.Output.Push(&byte, 1);
 }
 
 bool SendWithoutWaiting(FossilPort& port, uint8_t byte) {
@@ -164,7 +126,7 @@ bool SendWithoutWaiting(FossilPort& port, uint8_t byte) {
   PumpOutput(port);
   if (port.Output.Full()) return false;
   if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return true;
-  port.Output.Push(byte);
+  port.Output.Push(&byte, 1);
   return true;
 }
 
@@ -175,7 +137,9 @@ uint16_t Receive(FossilPort& port) {
     WaitTurn();
     PumpInput(port);
   }
-  return port.Input.Pop();
+  uint8_t byte = 0;
+  port.Input.Pop(&byte, 1);
+  return byte;
 }
 
 void FlushOutput(FossilPort& port) {
@@ -246,7 +210,7 @@ void FossilService(Registers& r) {
       break;
     case 0x0C:
       PumpInput(*port);
-      r.AX = port->Input.Empty() ? 0xFFFF : port->Input.Front();
+      r.AX = port->Input.Empty() ? 0xFFFF : port->Input.Front()[0];
       break;
     default:
       break;

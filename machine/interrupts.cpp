@@ -14,6 +14,10 @@ InterruptLog& Interrupts = *interrupt_log;
 void Intr(uint8_t number, Registers& registers) {
   Interrupts.Count[number]++;
   Interrupts.LastAx[number] = registers.AX;
+  if (InterruptHandler hooked = GetIntVec(number)) {
+    hooked();
+    return;
+  }
   switch (number) {
     case 0x10:
     case 0x11:
@@ -47,6 +51,12 @@ void Intr(uint8_t number, Registers& registers) {
     default:
       break;
   }
+}
+
+void CtrlBreak() {
+  constexpr uint8_t kCtrlBreakInterrupt = 0x23;
+  Registers r;
+  Intr(kCtrlBreakInterrupt, r);
 }
 
 void Tick() {

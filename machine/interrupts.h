@@ -7,8 +7,13 @@
 
 namespace vek {
 
-// Calls the service behind interrupt `number` with the register block, as DOS code does.
+// Calls the service behind interrupt `number` with the register block, as DOS code does. A
+// vector the program has hooked (SetIntVec) takes the call instead of the machine's service.
 void Intr(uint8_t number, Registers& registers);
+
+// Ctrl-Break, as DOS passes it to the running program: interrupt 23h. The program's run time
+// hooks it; without a handler nothing happens. The host raises it for a request to stop.
+void CtrlBreak();
 
 // One turn of a busy-wait loop: where a real PC would have run its interrupt handlers.
 void Tick();

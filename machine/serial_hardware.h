@@ -1,6 +1,7 @@
-// Where the PC's four UARTs sit: their base addresses and IRQ lines, and COM n wired to the
-// host's wire n. The table may be changed before a program first touches a port (a card
-// jumpered to COM3 at 3E8h on IRQ 10, say); COM1 and COM3 may share a line.
+// The PC's four serial cards: each a UART with its interrupt line, COM n wired to the host's
+// wire n. The jumpers say where each card sits, its base address and IRQ line; they may be
+// changed before a program first touches a port (a card jumpered to COM3 at 3E8h on IRQ 10,
+// say); COM1 and COM3 may share a line.
 #pragma once
 
 #include <array>
@@ -8,12 +9,13 @@
 
 namespace vek {
 
-struct SerialHardware {
+// The jumpers of the cards of COM1..COM4.
+struct SerialJumpers {
   std::array<uint16_t, 4> Base = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
   std::array<uint8_t, 4> Irq = {4, 3, 4, 3};
 };
 
-extern SerialHardware& Serial;
+extern SerialJumpers& ComJumpers;
 
 // The UARTs' registers on the I/O bus; false when no UART answers `port`. A UART asks the
 // host for its wire the first time its registers are used, so an unused port never opens one.

@@ -1,4 +1,5 @@
 // Interrupt 10h (video) and 11h (equipment list) for the colour text screen.
+#include "machine/host.h"
 #include "machine/interrupts.h"
 #include "machine/video.h"
 
@@ -45,6 +46,51 @@ void FontInformation(Registers& r) {
   r.SetDL(VideoMemory::kRows - 1);
 }
 
+void ScrollScreenUp(uint8_t attribute) {
+  for (int row = 0; row + 1 < VideoMemory::kRows; ++row)
+    for (int column = 0; column < VideoMemory::kColumns; ++column)
+      Video.Cells[row][column] = Video.Cells[row + 1][column];
+  for (VideoCell& cell : Video.Cells[VideoMemory::kRows - 1]) cell = VideoCell{' ', attribute};
+}
+
+void TeletypeLineFeed() {
+  if (Video.CursorRow + 1 < VideoMemory::kRows) {
+    ++Video.CursorRow;
+  } else {
+    // The new bottom row takes the attribute of the cell the cursor is on.
+    ScrollScreenUp(Video.Cells[Video.CursorRow][Video.CursorColumn].Attr);
+  }
+}
+
+// Writes one character at the cursor as a terminal would, over the whole screen and keeping
+// the attribute already in the cell: BEL beeps, BS, CR and LF move the cursor, the last
+// column wraps and the bottom row scrolls the screen.
+void TeletypeOutput(Registers& r) {
+  switch (r.AL()) {
+    case '\a':
+      TheHost().Beep();
+      return;
+    case '\b':
+      if (Video.CursorColumn > 0) --Video.CursorColumn;
+      return;
+    case '\r':
+      Video.CursorColumn = 0;
+      return;
+    case '\n':
+      TeletypeLineFeed();
+      return;
+    default:
+      Video.Cells[Video.CursorRow][Video.CursorColumn].Char = r.AL();
+      if (Video.CursorColumn + 1 < VideoMemory::kColumns) {
+        ++Video.CursorColumn;
+      } else {
+        Video.CursorColumn = 0;
+        TeletypeLineFeed();
+      }
+      return;
+  }
+}
+
 void GetMode(Registers& r) {
   r.SetAL(Video.Mode);
   r.SetAH(VideoMemory::kColumns);
@@ -70,6 +116,9 @@ void VideoBiosService(uint8_t number, Registers& r) {
       break;
     case 0x03:
       GetCursor(r);
+      break;
+    case 0x0E:
+      TeletypeOutput(r);
       break;
     case 0x0F:
       GetMode(r);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "machine/interrupts.h"
 #include "machine/per_run.h"
 
 // The linker marks where the program image starts; error addresses are taken from there.
@@ -11,6 +12,9 @@ namespace vek {
 namespace {
 
 PerRun<ProgramState> state;
+
+constexpr uint8_t kCtrlBreakVector = 0x23;
+constexpr uint16_t kCtrlBreakExitCode = 255;
 
 // The unwinding of Halt and RunError. Only RunProgram catches it.
 struct ProgramEnd {
@@ -27,6 +31,11 @@ void RunToEnd(Step step) {
   }
 }
 
+// The run time's Ctrl-Break handler: the program ends, its exit procedures run.
+void EndOnCtrlBreak() {
+  Halt(kCtrlBreakExitCode);
+}
+
 }  // namespace
 
 ProgramState& Program() {
@@ -36,6 +45,8 @@ ProgramState& Program() {
 int RunProgram(const std::function<void()>& body, std::vector<std::string> arguments) {
   state->Arguments = std::move(arguments);
   state->ExitCode = 0;
+  const InterruptHandler saved_ctrl_break = GetIntVec(kCtrlBreakVector);
+  SetIntVec(kCtrlBreakVector, EndOnCtrlBreak);
   RunToEnd(body);
   // Each exit procedure is taken off the chain before it runs; one that ends the program
   // again goes on with whatever procedure it left installed.
@@ -44,6 +55,7 @@ int RunProgram(const std::function<void()>& body, std::vector<std::string> argum
     state->ExitProc = nullptr;
     RunToEnd(next);
   }
+  SetIntVec(kCtrlBreakVector, saved_ctrl_break);
   return state->ExitCode;
 }
 

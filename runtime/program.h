@@ -31,8 +31,9 @@ ProgramState& Program();
 // The program's own body, defined once by each program (the door, the install program).
 void ProgramBody();
 
-// Runs body inside the current run, then the exit chain; gives the exit code. The run's
-// state is not reset here: main() and each test call StartRun() first.
+// Runs body inside the current run, then the exit chain; gives the exit code. Meanwhile
+// Ctrl-Break (interrupt 23h) ends the program with exit code 255. The run's state is not
+// reset here: main() and each test call StartRun() first.
 int RunProgram(const std::function<void()>& body, std::vector<std::string> arguments);
 
 // Ends the program normally: no error address.

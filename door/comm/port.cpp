@@ -36,7 +36,7 @@ void CommSetPortTable(const std::array<uint16_t, 4>& base, const std::array<uint
   }
 }
 
-void CommOpen(uint8_t port) {
+bool CommOpen(uint8_t port) {
   PortLayer.CurrentPort = port;
   if (UsesFossil()) {
     Fossil.FossilPortIndex = static_cast<uint16_t>(port - 1);
@@ -44,16 +44,13 @@ void CommOpen(uint8_t port) {
       // The BBS left the FOSSIL ready: it is used as it is.
       FossilPurgeOutput();
       FossilPurgeInput();
-      PortLayer.PortOpenResult = true;
-      return;
+      return true;
     }
     FossilDeinit();
-    PortLayer.PortOpenResult = FossilInit();
-    return;
+    return FossilInit();
   }
   UartCloseAll();
-  PortLayer.PortOpenResult =
-      UartOpen(port, PortLayer.ReceiveBufferSize, PortLayer.TransmitBufferSize);
+  return UartOpen(port, PortLayer.ReceiveBufferSize, PortLayer.TransmitBufferSize);
 }
 
 void CommSetSpeed(int32_t speed) {

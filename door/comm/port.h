@@ -12,7 +12,6 @@ struct PortLayerState {
   DriverKind Driver = DriverKind::Internal;
   uint8_t CurrentPort = 1;
   bool ExtendedFossil = false;
-  bool PortOpenResult = false;
   uint16_t ReceiveBufferSize = 2048;
   uint16_t TransmitBufferSize = 2048;
 };
@@ -23,7 +22,8 @@ void CommSelectFossil();
 void CommSelectInternal();
 void CommGetDefaultPorts(std::array<uint16_t, 4>& base, std::array<uint8_t, 4>& irq);
 void CommSetPortTable(const std::array<uint16_t, 4>& base, const std::array<uint8_t, 4>& irq);
-void CommOpen(uint8_t port);
+// True when the driver took the port (a FOSSIL that answered with its signature).
+bool CommOpen(uint8_t port);
 void CommSetSpeed(int32_t speed);
 void CommSendChar(char c);
 char CommReceiveChar();

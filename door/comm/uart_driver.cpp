@@ -95,8 +95,7 @@ void ServiceReceivedData(UartPortState& p) {
 }
 
 // The transmit interrupt stays on exactly while there is something to send.
-void ServiceModemStatus(UartPortState& p) {
-  Read(p, kModemStatus);
+void SwitchTransmitInterrupt(UartPortState& p) {
   uint8_t enable = Read(p, kInterruptEnable);
   if (p.Flags & kTransmitEmpty) {
     enable &= static_cast<uint8_t>(~kTransmitInterrupt);
@@ -113,7 +112,9 @@ void ServiceTransmitEmpty(UartPortState& p) {
     if (p.TransmitRead == p.TransmitWrite) p.Flags |= kTransmitEmpty;
   }
   p.Flags &= static_cast<uint8_t>(~(kTransmitFull | kTransmitRefused));
-  ServiceModemStatus(p);
+  // Then as for a modem-status interrupt.
+  Read(p, kModemStatus);
+  SwitchTransmitInterrupt(p);
 }
 
 void Service(UartPortState& p, uint8_t identification) {
@@ -129,7 +130,8 @@ void Service(UartPortState& p, uint8_t identification) {
       ServiceTransmitEmpty(p);
       break;
     case 0:
-      ServiceModemStatus(p);
+      Read(p, kModemStatus);  // which clears the cause
+      SwitchTransmitInterrupt(p);
       break;
     default:
       break;

@@ -28,10 +28,10 @@ void OpenCallersPort() {
   } else {
     CommSelectInternal();
   }
-  CommOpen(Door.ComPort);
+  const bool opened = CommOpen(Door.ComPort);
   CommSetSpeed(Door.LockedBaud != 0 ? Door.LockedBaud : Door.BaudRate);
   Door.PortOpen = true;
-  if (Door.UseFossil && !PortLayer.PortOpenResult) {
+  if (Door.UseFossil && !opened) {
     // The door carries on as if the port were usable.
     CrtWriteLine();
     CrtWriteLine("Fossil was not initialized properly! You should change to INTERNAL");

@@ -1,10 +1,12 @@
 #include "host/test/test_host.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
+#include "machine/interrupts.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
-#include "runtime/program.h"
 
 namespace vek {
 namespace {
@@ -70,7 +72,10 @@ void TestHost::Idle() {
   if (++idles_since_key_ > StallLimit) {
     Stalled = true;
     idles_since_key_ = 0;
-    Halt(kStallExitCode);
+    CtrlBreak();
+    // Only a program without a run time comes back: nothing would ever end it.
+    std::fputs("test host: a stalled program ignored Ctrl-Break\n", stderr);
+    std::abort();
   }
 }
 

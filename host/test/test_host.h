@@ -16,9 +16,9 @@ class TestHost final : public Host {
  public:
   // Every idle call moves the clock on by this much.
   static constexpr uint32_t kIdleMilliseconds = 10;
-  // A program that keeps waiting with no scripted key left is ended with this exit code
-  // after `StallLimit` idle calls, so a test never hangs.
-  static constexpr uint16_t kStallExitCode = 254;
+  // A program that keeps waiting with no scripted key left gets Ctrl-Break after
+  // `StallLimit` idle calls, so a test never hangs; its run time ends it with this code.
+  static constexpr uint16_t kStallExitCode = 255;
 
   TestHost();  // attaches itself to the machine; the clock reads 7 March 1995, 12:00:00
   ~TestHost() override;

@@ -147,8 +147,8 @@ struct CascadeCase {
 };
 
 TEST_F(InterruptTest, Irq10ArrivesThroughVector72hOnlyWithTheCascadeAndItsOwnBitOpen) {
-  Serial.Base[2] = 0x3E8;
-  Serial.Irq[2] = 10;
+  ComJumpers.Base[2] = 0x3E8;
+  ComJumpers.Irq[2] = 10;
   seen.Bases = {0x3E8};
   seen.AcknowledgeSlave = true;
   SetIntVec(0x72, ScanningHandler);
@@ -171,8 +171,8 @@ TEST_F(InterruptTest, Irq10ArrivesThroughVector72hOnlyWithTheCascadeAndItsOwnBit
 }
 
 TEST_F(InterruptTest, ASlaveInterruptNeedsTheEndOfInterruptOnBothControllers) {
-  Serial.Base[2] = 0x3E8;
-  Serial.Irq[2] = 10;
+  ComJumpers.Base[2] = 0x3E8;
+  ComJumpers.Irq[2] = 10;
   seen.Bases = {0x3E8};
   seen.AcknowledgeSlave = true;
   seen.AcknowledgeMaster = false;  // forgets the master
@@ -339,7 +339,7 @@ TEST_F(InterruptTest, HigherPriorityNestsAndLowerOrEqualWaitsForTheEndOfInterrup
 }
 
 TEST_F(InterruptTest, Irq2ArrivesAsIrq9AndTheBiosPassesItToVector0Ah) {
-  Serial.Irq[0] = 2;
+  ComJumpers.Irq[0] = 2;
   seen.Bases = {0x3F8};
   SetIntVec(0x0A, ScanningHandler);  // acknowledges the master only
   OpenPort(0x3F8);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/interrupts.h"
 #include "tests/support/door_run.h"
 
 namespace vek {
@@ -60,6 +61,20 @@ TEST_F(ProgramEndTest, AnExitProcedureThatEndsAgainContinuesTheChain) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(trace, (std::vector<std::string>{"halting", "second:0"}));
   EXPECT_FALSE(Program().ErrorAddrSet);  // the second end was a normal one
+}
+
+// Ctrl-Break reaches the program through interrupt 23h, which the run time hooks while the
+// program runs: the program ends with 255, its exit procedures run, the vector is put back.
+TEST_F(ProgramEndTest, CtrlBreakEndsTheProgramWithItsExitProcedures) {
+  const int code = Run([] {
+    Program().ExitProc = FirstExitProc;
+    CtrlBreak();
+    trace.push_back("not reached");
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(trace, (std::vector<std::string>{"first:255", "second:255"}));
+  EXPECT_EQ(GetIntVec(0x23), nullptr);
+  CtrlBreak();  // no program: nobody takes it
 }
 
 [[gnu::noinline]] void FailHere() {

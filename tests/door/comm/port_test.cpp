@@ -53,8 +53,7 @@ TEST_F(PortTest, DefaultPortTableReachesTheUartDriver) {
 
 TEST_F(PortTest, FossilOpenDeinitialisesThenInitialisesThePort) {
   Select(DriverKind::Fossil);
-  CommOpen(1);
-  EXPECT_TRUE(PortLayer.PortOpenResult);
+  EXPECT_TRUE(CommOpen(1));
   EXPECT_EQ(Fossil.FossilPortIndex, 0);
   EXPECT_EQ(LastFossilFunction(), 0x04);
   EXPECT_EQ(Interrupts.Count[0x14], 2u);
@@ -63,16 +62,14 @@ TEST_F(PortTest, FossilOpenDeinitialisesThenInitialisesThePort) {
   ASSERT_EQ(wire.Lines.size(), 1u);
   EXPECT_EQ(wire.Lines[0], (FakeWire::Line{2400, 8, 'N', 1}));
 
-  CommOpen(2);  // no FOSSIL answers there
-  EXPECT_FALSE(PortLayer.PortOpenResult);
+  EXPECT_FALSE(CommOpen(2));  // no FOSSIL answers there
   EXPECT_EQ(Fossil.FossilPortIndex, 1);
   EXPECT_EQ(PortLayer.CurrentPort, 2);
 }
 
 TEST_F(PortTest, ExtendedFossilIsUsedAsTheBbsLeftIt) {
   Select(DriverKind::Fossil, true);
-  CommOpen(1);
-  EXPECT_TRUE(PortLayer.PortOpenResult);
+  EXPECT_TRUE(CommOpen(1));
   EXPECT_EQ(Interrupts.Count[0x14], 2u);  // the two purges, no initialisation
   EXPECT_EQ(LastFossilFunction(), 0x0A);
   EXPECT_EQ(wire.TransmitPurges, 1);
@@ -82,15 +79,13 @@ TEST_F(PortTest, ExtendedFossilIsUsedAsTheBbsLeftIt) {
   EXPECT_TRUE(wire.Lines.empty());
   EXPECT_TRUE(wire.ModemControls.empty());
   // Still success on a port the FOSSIL would not have taken.
-  CommOpen(2);
-  EXPECT_TRUE(PortLayer.PortOpenResult);
+  EXPECT_TRUE(CommOpen(2));
 }
 
 TEST_F(PortTest, InternalOpenClosesEveryOtherPortFirst) {
   Select(DriverKind::Internal);
   ASSERT_TRUE(UartOpen(2, 2048, 2048));
-  CommOpen(1);
-  EXPECT_TRUE(PortLayer.PortOpenResult);
+  EXPECT_TRUE(CommOpen(1));
   EXPECT_TRUE(Uart.Ports[0].Open);
   EXPECT_FALSE(Uart.Ports[1].Open);
   EXPECT_EQ(Uart.Ports[0].ReceiveSize, 2048);
@@ -101,8 +96,7 @@ TEST_F(PortTest, InternalOpenClosesEveryOtherPortFirst) {
   EXPECT_EQ(Interrupts.Count[0x14], 0u);
 
   for (uint8_t bad : {0, 5, 255}) {
-    CommOpen(bad);
-    EXPECT_FALSE(PortLayer.PortOpenResult) << int{bad};
+    EXPECT_FALSE(CommOpen(bad)) << int{bad};
     EXPECT_FALSE(CommCharAvailable());
     EXPECT_EQ(CommReceiveChar(), 0);
   }
@@ -112,8 +106,7 @@ class PortDriverTest : public PortTest, public ::testing::WithParamInterface<Dri
  protected:
   void Open() {
     Select(GetParam());
-    CommOpen(1);
-    ASSERT_TRUE(PortLayer.PortOpenResult);
+    ASSERT_TRUE(CommOpen(1));
     CommSetSpeed(19200);
   }
 };

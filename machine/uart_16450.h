@@ -1,4 +1,4 @@
-// A 16550-family UART with its FIFO left off, which makes it a 16450: eight registers at
+// An 8250-family 16450 UART, the chip without a FIFO: eight registers at
 // consecutive port addresses, and a ComWire as the far end of its line.
 //
 // Bytes and modem lines move only when time passes (PassTime): a byte written to the
@@ -13,13 +13,13 @@ namespace vek {
 
 class ComWire;
 
-class Uart16550 {
+class Uart16450 {
  public:
   // Offsets from the base address.
   enum Register : uint8_t {
     kData = 0,             // receive buffer / transmit holding; divisor low while DLAB is set
     kInterruptEnable = 1,  // divisor high while DLAB is set
-    kInterruptId = 2,      // FIFO control when written
+    kInterruptId = 2,      // writes are lost: the 16450 has no FIFO control
     kLineControl = 3,
     kModemControl = 4,
     kLineStatus = 5,

@@ -1,4 +1,4 @@
-#include "machine/uart_16550.h"
+#include "machine/uart_16450.h"
 
 #include "machine/com_wire.h"
 
@@ -24,7 +24,7 @@ char ParityLetter(uint8_t lcr) {
 
 }  // namespace
 
-uint8_t Uart16550::Read(uint8_t offset) {
+uint8_t Uart16450::Read(uint8_t offset) {
   switch (offset & 0x07) {
     case kData:
       if (lcr_ & kDivisorLatch) return static_cast<uint8_t>(divisor_ & 0xFF);
@@ -60,7 +60,7 @@ uint8_t Uart16550::Read(uint8_t offset) {
   }
 }
 
-void Uart16550::Write(uint8_t offset, uint8_t value) {
+void Uart16450::Write(uint8_t offset, uint8_t value) {
   switch (offset & 0x07) {
     case kData:
       if (lcr_ & kDivisorLatch) {
@@ -79,7 +79,7 @@ void Uart16550::Write(uint8_t offset, uint8_t value) {
       }
       break;
     case kInterruptId:
-      break;  // FIFO control: the FIFO stays off
+      break;  // no FIFO control register on a 16450
     case kLineControl:
       if ((value ^ lcr_) & kFormatBits) line_changed_ = true;
       lcr_ = value;
@@ -96,7 +96,7 @@ void Uart16550::Write(uint8_t offset, uint8_t value) {
   }
 }
 
-void Uart16550::Connect(ComWire* wire) {
+void Uart16450::Connect(ComWire* wire) {
   wire_ = wire;
   if (Loopback()) return;
   modem_lines_ = 0;
@@ -107,7 +107,7 @@ void Uart16550::Connect(ComWire* wire) {
   }
 }
 
-void Uart16550::PassTime() {
+void Uart16450::PassTime() {
   // Settings reach the wire once the program has finished writing them: never half a
   // divisor while the latch is still open.
   if (line_changed_ && !(lcr_ & kDivisorLatch)) PushLineSettings();
@@ -123,7 +123,7 @@ void Uart16550::PassTime() {
   SampleModemLines();
 }
 
-void Uart16550::TransmitByte(uint8_t value) {
+void Uart16450::TransmitByte(uint8_t value) {
   thr_ = static_cast<uint8_t>(value & WordMask());
   holding_full_ = true;
   Clear(kCauseTransmit);
@@ -143,14 +143,14 @@ void Uart16550::TransmitByte(uint8_t value) {
   }
 }
 
-void Uart16550::OfferToWire() {
+void Uart16450::OfferToWire() {
   if (wire_->Transmit(&thr_, 1) == 1) {
     holding_full_ = false;
     Raise(kCauseTransmit);
   }
 }
 
-void Uart16550::SetInterruptEnable(uint8_t value) {
+void Uart16450::SetInterruptEnable(uint8_t value) {
   // Switching the transmit-empty interrupt on while the holding register is empty raises
   // it, whether or not an earlier one was already taken: drivers rely on this to restart.
   const bool switched_on = (value & kTransmitEmptyInterrupt) && !(ier_ & kTransmitEmptyInterrupt);
@@ -158,7 +158,7 @@ void Uart16550::SetInterruptEnable(uint8_t value) {
   if (switched_on && !holding_full_) Raise(kCauseTransmit);
 }
 
-void Uart16550::SetModemControl(uint8_t value) {
+void Uart16450::SetModemControl(uint8_t value) {
   const bool loop_changed = ((value ^ mcr_) & kLoop) != 0;
   mcr_ = value;
   // In loopback the modem control outputs are held inactive.
@@ -171,7 +171,7 @@ void Uart16550::SetModemControl(uint8_t value) {
   if (Loopback() || loop_changed) SampleModemLines();
 }
 
-void Uart16550::SampleModemLines() {
+void Uart16450::SampleModemLines() {
   uint8_t lines = 0;
   if (Loopback()) {
     if (mcr_ & kRts) lines |= kCts;
@@ -186,7 +186,7 @@ void Uart16550::SampleModemLines() {
   SetModemLines(lines);
 }
 
-void Uart16550::SetModemLines(uint8_t lines) {
+void Uart16450::SetModemLines(uint8_t lines) {
   const uint8_t changed = lines ^ modem_lines_;
   if (changed & kCts) modem_deltas_ |= kDeltaCts;
   if (changed & kDsr) modem_deltas_ |= kDeltaDsr;
@@ -196,7 +196,7 @@ void Uart16550::SetModemLines(uint8_t lines) {
   modem_lines_ = lines;
 }
 
-void Uart16550::PushLineSettings() {
+void Uart16450::PushLineSettings() {
   line_changed_ = false;
   // A zero divisor names no speed; the wire keeps what it has.
   if (wire_ == nullptr || divisor_ == 0) return;

@@ -1,5 +1,6 @@
-// A fixed-capacity ring of bytes: a wire's buffer towards or from its descriptor. It never
-// grows, so a caller who floods the line or stops reading costs no more memory than this.
+// A fixed-capacity ring of bytes: a FOSSIL's buffer, or a wire's towards or from its
+// descriptor. It never grows, so a caller who floods the line or stops reading costs no
+// more memory than this.
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "machine/uart_16550.h"
+#include "machine/uart_16450.h"
 
 #include <gtest/gtest.h>
 
