@@ -170,8 +170,8 @@ bool IsLocalNode(std::string_view node) {
   return node == "L" || node == "l";
 }
 
-// Shows the question and gives the file's line for the answer; nothing for an answer that
-// writes no line.
+// Shows the question with its help and reads the answer; true, with the file's line, when the
+// answer writes one.
 bool AskNodeQuestion(const NodeQuestion& question, std::string& line) {
   if (question.ClearsWindow) ClrScr();
   for (std::string_view help : question.Help) ShowCodedLocal(help);

@@ -9,13 +9,21 @@
 
 namespace vek {
 
+struct PlantedFailures {
+  uint16_t Create = 0;   // Create and CreateBeside
+  uint16_t Write = 0;    // every write, nothing written
+  uint16_t Replace = 0;  // Replace
+};
+
 class FailingFiles final : public DosFileSystem {
  public:
-  explicit FailingFiles(DosFileSystem& real) : real_(real) {}
+  FailingFiles(DosFileSystem& real, PlantedFailures failures)
+      : CreateError(failures.Create),
+        WriteError(failures.Write),
+        ReplaceError(failures.Replace),
+        real_(real) {}
 
-  uint16_t CreateError = 0;   // Create and CreateBeside
-  uint16_t WriteError = 0;    // every write, nothing written
-  uint16_t ReplaceError = 0;  // Replace
+  const uint16_t CreateError, WriteError, ReplaceError;
 
   uint16_t Open(std::string_view n, DosAccess a, DosHandle& h) override {
     return real_.Open(n, a, h);

@@ -2,6 +2,8 @@
 // directory while the test runs.
 #pragma once
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -206,28 +206,36 @@ TEST_F(NodeEditorTest, AFileThatCannotBeWrittenStaysAsItWasAndTheMenuComesBack) 
   const std::string old = "BBSTYPE DOORSYS\r\n";
   struct Case {
     const char* what;
-    uint16_t create, write, replace;
+    PlantedFailures failures;
     const char* message;
     int top, left, rows, columns;  // the window that shows it
   };
   const Case cases[] = {
-      {"read-only", 5, 0, 0, "vek2.ctl\nwas not written:\naccess denied.\n", 5, 42, 10, 25},
-      {"write-protected", 150, 0, 0, "vek2.ctl\nwas not written:\ndisk write-protected.\n", 5, 42,
-       10, 25},
-      {"disk full", 0, 101, 0, "vek2.ctl\nwas not written:\ndisk write error.\n", 5, 12, 20, 62},
-      {"not put in place", 0, 0, 5, "vek2.ctl\nwas not written:\naccess denied.\n", 5, 12, 20, 62},
+      {"read-only", {5, 0, 0}, "vek2.ctl\nwas not written:\naccess denied.\n", 5, 42, 10, 25},
+      {"write-protected",
+       {150, 0, 0},
+       "vek2.ctl\nwas not written:\ndisk write-protected.\n",
+       5,
+       42,
+       10,
+       25},
+      {"disk full", {0, 101, 0}, "vek2.ctl\nwas not written:\ndisk write error.\n", 5, 12, 20, 62},
+      {"not put in place",
+       {0, 0, 5},
+       "vek2.ctl\nwas not written:\naccess denied.\n",
+       5,
+       12,
+       20,
+       62},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartRun();
     host.ForgetKeys();
     dir.WriteFile("vek2.ctl", old);
-    FailingFiles failing(host.RealFiles());
-    failing.CreateError = c.create;
-    failing.WriteError = c.write;
-    failing.ReplaceError = c.replace;
+    FailingFiles failing(host.RealFiles(), c.failures);
     host.UseFiles(&failing);
-    const std::string keys = c.create != 0 ? "C2\r" : NodeAnswers{.Node = "2"}.Keys();
+    const std::string keys = c.failures.Create != 0 ? "C2\r" : NodeAnswers{.Node = "2"}.Keys();
     host.TypeKeys(keys);
     EXPECT_EQ(RunInstall(), TestHost::kStallExitCode);
     EXPECT_THAT(WindowText(c.top, c.left, c.rows, c.columns), HasSubstr(c.message));

@@ -101,25 +101,22 @@ TEST_F(PathInstallTest, AnInterruptedRunLeavesTheOldFile) {
 TEST_F(PathInstallTest, AFileThatCannotBeWrittenStaysAsItWasAndTheMenuComesBack) {
   struct Case {
     const char* what;
-    uint16_t create, write, replace;
+    PlantedFailures failures;
     const char* reason;
   };
   const Case cases[] = {
-      {"read-only", 5, 0, 0, "access denied."},
-      {"no such directory", 3, 0, 0, "no such directory."},
-      {"write-protected", 150, 0, 0, "disk write-protected."},
-      {"disk full", 0, 101, 0, "disk write error."},
-      {"not put in place", 0, 0, 5, "access denied."},
+      {"read-only", {5, 0, 0}, "access denied."},
+      {"no such directory", {3, 0, 0}, "no such directory."},
+      {"write-protected", {150, 0, 0}, "disk write-protected."},
+      {"disk full", {0, 101, 0}, "disk write error."},
+      {"not put in place", {0, 0, 5}, "access denied."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartRun();
     host.ForgetKeys();
     dir.WriteFile("VEKBBS.DAT", kSettings);
-    FailingFiles failing(host.RealFiles());
-    failing.CreateError = c.create;
-    failing.WriteError = c.write;
-    failing.ReplaceError = c.replace;
+    FailingFiles failing(host.RealFiles(), c.failures);
     host.UseFiles(&failing);
     host.TypeKeys("I" + Lines({"NEW", "", "", "", "", ""}));
     EXPECT_EQ(RunInstall(), TestHost::kStallExitCode);
