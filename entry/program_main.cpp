@@ -2,6 +2,7 @@
 // on the real host, and the program gets the rest of its arguments.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "host/host_options.h"
@@ -11,10 +12,12 @@
 #include "runtime/program.h"
 
 int main(int argc, char** argv) {
+  // Messages name the program as it was started: vekbbs or vekinst.
+  const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "").filename().string();
   vek::HostOptions options;
   std::string error;
   if (!vek::ParseHostOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vekbbs: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 2;
   }
   vek::StartRun();
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     // Not the program's own end: put the terminal back before saying what went wrong.
     host.Finish();
-    std::fprintf(stderr, "vekbbs: %s\n", failure.what());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
     return 255;
   }
   host.Finish();

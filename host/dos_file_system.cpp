@@ -358,6 +358,10 @@ uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& hand
                                           std::string& created) {
   std::string path;
   if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
+  // DOS does not create over a read-only file, so a replacement must not get past one either.
+  if (access(path.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return errno == EROFS ? kWriteProtected : kAccessDenied;
+  }
   std::string pattern = path + ".XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {

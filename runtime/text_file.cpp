@@ -268,6 +268,12 @@ uint16_t TextFile::TryRewrite() {
 uint16_t TextFile::TryAppend() {
   return Open(OpenKind::Append);
 }
+uint16_t TextFile::TryRewriteReplacing() {
+  return Open(OpenKind::Replacing);
+}
+uint16_t TextFile::TryClose() {
+  return mode_ == Mode::Closed ? kFileNotOpen : CloseFile();
+}
 
 [[gnu::noinline]] void TextFile::Close() {
   const void* caller = __builtin_return_address(0);

@@ -47,6 +47,9 @@ class TextFile {
   uint16_t TryReset();
   uint16_t TryRewrite();
   uint16_t TryAppend();
+  uint16_t TryRewriteReplacing();
+  // Close that gives the error (a write that failed, a replacement not made) instead.
+  uint16_t TryClose();
 
   // Reading.
   bool Eof();

@@ -29,12 +29,7 @@ void ReadProgramSettings() {
   TextFile file;
   file.Assign(kSettingsFileName);
   file.Reset();
-  ProgramSettings.ProgramPath = file.ReadLine();
-  ProgramSettings.LogFilePath = file.ReadLine();
-  ProgramSettings.AllAdsAnsiPath = file.ReadLine();
-  ProgramSettings.AllAdsAsciiPath = file.ReadLine();
-  ProgramSettings.LastAdAnsiPath = file.ReadLine();
-  ProgramSettings.LastAdAsciiPath = file.ReadLine();
+  ReadSettingsFile(file, ProgramSettings);
   file.Close();
 }
 

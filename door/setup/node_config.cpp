@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/node_config_format.h"
 #include "door/base/door_context.h"
 #include "door/base/setup_error.h"
 #include "door/base/text_rules.h"
@@ -51,47 +52,47 @@ void ApplyLine(std::string_view line) {
   const std::string third = ConfigWord(line, 3);
   const std::string rest = ConfigRest(line);
 
-  if (keyword == "SYSOPFIRST") {
+  if (keyword == kSysopFirstKeyword) {
     Door.SysopFirstName = rest;
-  } else if (keyword == "SYSOPLAST") {
+  } else if (keyword == kSysopLastKeyword) {
     Door.SysopLastName = rest;
-  } else if (keyword == "BBSNAME") {
+  } else if (keyword == kBbsNameKeyword) {
     Door.BbsName = rest;
-  } else if (keyword == "BBSTYPE") {
+  } else if (keyword == kBbsTypeKeyword) {
     const DropFileFormat* format = DropFileFormatNamed(second);
     if (format == nullptr) InvalidParameter();
     Door.BbsType = format->Type;
-  } else if (keyword == "STATUS") {
+  } else if (keyword == kStatusKeyword) {
     if (second != "ON" && second != "OFF") InvalidParameter();
     Door.StatusLineEnabled = second == "ON";
-  } else if (keyword == "FOSSIL") {
+  } else if (keyword == kFossilKeyword) {
     Door.UseFossil = true;
-  } else if (keyword == "XFOSSIL") {
+  } else if (keyword == kXFossilKeyword) {
     Door.UseFossil = true;
     PortLayer.ExtendedFossil = true;  // held by the port layer
-  } else if (keyword == "LOCKBAUD") {
+  } else if (keyword == kLockBaudKeyword) {
     Door.LockedBaud = TextToNumber(second);
-  } else if (keyword.size() == 5 && keyword.starts_with("PORT") && keyword[4] >= '1' &&
+  } else if (keyword.size() == 5 && keyword.starts_with(kPortKeywordPrefix) && keyword[4] >= '1' &&
              keyword[4] <= '4') {
     // The address is written in hexadecimal without a prefix.
     const size_t port = static_cast<size_t>(keyword[4] - '1');
     Door.PortBase[port] = static_cast<uint16_t>(TextToNumber("$" + second));
     Door.PortIrq[port] = static_cast<uint8_t>(TextToNumber(third));
-  } else if (keyword == "STATFORE") {
+  } else if (keyword == kStatForeKeyword) {
     Door.StatusForeground = static_cast<uint8_t>(TextToNumber(second));
-  } else if (keyword == "STATBACK") {
+  } else if (keyword == kStatBackKeyword) {
     Door.StatusBackground = static_cast<uint8_t>(TextToNumber(second));
-  } else if (keyword == "MAXTIME") {
+  } else if (keyword == kMaxTimeKeyword) {
     Door.MaxMinutes = static_cast<uint16_t>(TextToNumber(second));
-  } else if (keyword == "COLOR") {
+  } else if (keyword == kColorKeyword) {
     Door.LocalColor = true;
-  } else if (keyword == "MONO") {
+  } else if (keyword == kMonoKeyword) {
     Door.LocalColor = false;
-  } else if (keyword == "COLOR1") {
+  } else if (keyword == kColor1Keyword) {
     Door.DorinfoColor1 = true;
-  } else if (keyword == "COMPORT") {
+  } else if (keyword == kComPortKeyword) {
     Door.ComPort = static_cast<uint8_t>(TextToNumber(second));
-  } else if (keyword == "PAUSECODE") {
+  } else if (keyword == kPauseCodeKeyword) {
     Door.PauseCode = rest;
   }
 }

@@ -200,6 +200,55 @@ TEST_F(DosFileSystemTest, AFullDiskIsADiskWriteError) {
   EXPECT_EQ(files_.Close(handle), 0);
 }
 
+TEST_F(DosFileSystemTest, AFileMadeBesideTakesTheNamesPlaceInOneStep) {
+  DosHandle handle = -1;
+  std::string created;
+  ASSERT_EQ(files_.CreateBeside(Dos("NODE1\\SUB\\FILE.TXT"), handle, created), 0);
+  size_t done = 0;
+  ASSERT_EQ(files_.Write(handle, "new", 3, done), 0);
+  ASSERT_EQ(files_.Close(handle), 0);
+  EXPECT_EQ(ReadFile(root_ / "Node1" / "Sub" / "file.txt"), "content");
+  ASSERT_EQ(files_.Replace(created, Dos("NODE1\\SUB\\FILE.TXT")), 0);
+  EXPECT_EQ(Entries(root_ / "Node1" / "Sub"), std::set<std::string>{"file.txt"});
+  EXPECT_EQ(ReadFile(root_ / "Node1" / "Sub" / "file.txt"), "new");
+  EXPECT_EQ(files_.CreateBeside(Dos("NODE2\\FILE.TXT"), handle, created), 3);
+}
+
+// Permissions mean nothing to root, so a test run as root looks through another user's eyes.
+class AsAnotherUser {
+ public:
+  AsAnotherUser() : was_root_(geteuid() == 0) {
+    if (was_root_) {
+      EXPECT_EQ(seteuid(65534), 0);
+    }
+  }
+  ~AsAnotherUser() {
+    if (was_root_) {
+      EXPECT_EQ(seteuid(0), 0);
+    }
+  }
+  AsAnotherUser(const AsAnotherUser&) = delete;
+  AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+ private:
+  bool was_root_;
+};
+
+TEST_F(DosFileSystemTest, AReadOnlyFileIsNotReplaced) {
+  for (const fs::path& directory : {root_, root_ / "Node1", root_ / "Node1" / "Sub"})
+    fs::permissions(directory, fs::perms::all);
+  const fs::path file = root_ / "Node1" / "Sub" / "file.txt";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+    AsAnotherUser other;
+    DosHandle handle = -1;
+    std::string created;
+    EXPECT_EQ(files_.CreateBeside(Dos("NODE1\\SUB\\FILE.TXT"), handle, created), 5);
+  }
+  EXPECT_EQ(Entries(root_ / "Node1" / "Sub"), std::set<std::string>{"file.txt"});
+  EXPECT_EQ(ReadFile(file), "content");
+}
+
 TEST_F(DosFileSystemTest, DestroyingTheFileSystemClosesItsHandles) {
   auto open_descriptors = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());

@@ -205,9 +205,37 @@ TEST_F(TextFileTest, TheTryFormsGiveTheErrorAndLeaveTheFileClosed) {
   file.Assign(Dos("DIR"));
   EXPECT_EQ(file.TryRewrite(), 5);
   EXPECT_FALSE(file.IsOpen());
+  file.Assign(Dos("NONE\\NEW.TXT"));
+  EXPECT_EQ(file.TryRewriteReplacing(), 3);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.TryClose(), 103);
   file.Assign(Dos("NEW.TXT"));
   EXPECT_EQ(file.TryRewrite(), 0);
   EXPECT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.TryClose(), 0);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(TextFileTest, TryCloseGivesTheErrorOfTheLastWrite) {
+  TextFile file;
+  file.Assign("/dev/full");
+  file.Rewrite();
+  file.Write("x");
+  EXPECT_EQ(file.TryClose(), 101);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(TextFileTest, AReplacementReachesTheNameOnlyAtClose) {
+  WriteFile("OLD.TXT", "old\r\n");
+  TextFile file;
+  file.Assign(Dos("old.txt"));
+  ASSERT_EQ(file.TryRewriteReplacing(), 0);
+  file.WriteLine("new");
+  file.Flush();
+  EXPECT_EQ(ReadFile("OLD.TXT"), "old\r\n");
+  EXPECT_EQ(file.TryClose(), 0);
+  EXPECT_EQ(ReadFile("OLD.TXT"), "new\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.Root()), fs::directory_iterator()), 1);
 }
 
 TEST_F(TextFileTest, AFailedOperationEndsTheProgramWithItsRunTimeError) {
