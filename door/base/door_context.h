@@ -25,6 +25,7 @@ enum BbsType : uint8_t {
   kBbsSpitfire = 12,
   kBbs2am = 13,
   kBbsTribbs = 14,
+  kBbsDoor32 = 32,
 };
 
 // What the caller's terminal shows.

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error in opening \"Callinfo.bbs\""},
         MissingCase{kBbsSpitfire, 1, "Opening \"SFDOORS.DAT\".", "Cannot load SFDOORS.DAT"},
         MissingCase{kBbs2am, 1, "Opening JUMPER.DAT", "Cannot open JUMPER.DAT"},
-        MissingCase{kBbsTribbs, 1, "Opening TRIBBS.SYS", "Cannot open TRIBBS.SYS"}),
+        MissingCase{kBbsTribbs, 1, "Opening TRIBBS.SYS", "Cannot open TRIBBS.SYS"},
+        MissingCase{kBbsDoor32, 1, "Opening \"DOOR32.SYS\".", "Cannot load DOOR32.SYS"}),
     [](const auto& info) {
       return "Type" + std::to_string(info.param.bbs_type) + "Node" +
              std::to_string(info.param.node);
