@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/handle_wire.h"
+
 namespace vek {
 namespace {
 
@@ -133,7 +135,7 @@ std::unique_ptr<FdWire> FdWire::Open(std::string_view wire, std::string& reason)
       reason = "not a descriptor number";
       return nullptr;
     }
-    if (!Usable(fd, true, true, reason)) return nullptr;
+    if (!Usable(fd, true, true, reason) || !IsLineDescriptor(fd, reason)) return nullptr;
     return std::unique_ptr<FdWire>(new FdWire(fd, fd, false));
   }
   if (wire.starts_with("tty:") && wire.size() > 4) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/handle_wire.h"
 #include "host/signals.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
@@ -94,9 +95,15 @@ void RealHost::Start() {
   started_ = true;
   InstallSignalHandlers();
   SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
+  view_pending_ = true;
+  last_poll_ = FromNanoseconds(MonotonicNs());
+}
+
+void RealHost::StartViewOnce() {
+  if (!view_pending_) return;
+  view_pending_ = false;
   if (WantsView()) view_.Start();
   if (view_.Running()) view_.Refresh(Video);
-  last_poll_ = FromNanoseconds(MonotonicNs());
 }
 
 void RealHost::Finish() {
@@ -104,6 +111,7 @@ void RealHost::Finish() {
   if (!started_) return;
   started_ = false;
   pending_keys_.clear();
+  StartViewOnce();  // a program that never waited still leaves its last screen
   view_.Stop(Video);
 }
 
@@ -237,6 +245,15 @@ ComWire* RealHost::Wire(int port) {
   return wire.get();
 }
 
+void RealHost::OfferHandle(int port, int32_t handle) {
+  if (port < 1 || port > kPorts || options_.ComWires.contains(port) || wires_[port - 1] != nullptr)
+    return;
+  const std::string wire = WireForHandle(handle);
+  options_.ComWires.emplace(port, wire);
+  on_terminal_[port - 1] = WireUsesTerminal(wire);
+  if (on_terminal_[port - 1]) SetHangUpIsCarrierLoss(true);
+}
+
 void RealHost::CloseWires() {
   for (int i = 0; i < kPorts; ++i) {
     if (wires_[i] == nullptr) continue;
@@ -251,6 +268,7 @@ void RealHost::CloseWires() {
 }
 
 void RealHost::Idle() {
+  StartViewOnce();
   CheckStopRequest();
   view_.Refresh(Video);
   CollectKeys();
@@ -267,6 +285,8 @@ void RealHost::Idle() {
 }
 
 void RealHost::Poll() {
+  if (view_pending_) [[unlikely]]
+    StartViewOnce();
   CheckStopRequest();
   if (!pending_keys_.empty()) DeliverKeys();
   if (any_wire_open_) WaitForTransmitRoom();
@@ -283,6 +303,7 @@ void RealHost::Poll() {
 }
 
 void RealHost::Delay(uint32_t milliseconds) {
+  StartViewOnce();
   const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1'000'000;
   for (;;) {
     CheckStopRequest();

@@ -41,9 +41,12 @@ class RealHost final : public Host {
   // Opens the port's wire on first use, so that a port the door never asks for is never
   // touched. A wire that cannot be opened is reported on the local screen and has no carrier.
   ComWire* Wire(int port) override;
+  // A port the command line did not wire takes the handle's descriptor, or stdio.
+  void OfferHandle(int port, int32_t handle) override;
 
  private:
   bool WantsView() const;
+  void StartViewOnce();
   void CheckStopRequest();
   void CollectKeys();
   bool DeliverKeys();
@@ -59,6 +62,8 @@ class RealHost final : public Host {
   std::deque<uint16_t> pending_keys_;
   timespec last_poll_{};
   bool started_ = false;
+  // The view starts at the first wait, once the drop file has said where the caller is.
+  bool view_pending_ = false;
   static constexpr int kPorts = 4;
   std::array<std::unique_ptr<FdWire>, kPorts> wires_;
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
