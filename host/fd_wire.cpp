@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "host/handle_wire.h"
+#include "host/socket_wire.h"
 
 namespace vek {
 namespace {
@@ -148,7 +149,12 @@ std::unique_ptr<FdWire> FdWire::Open(std::string_view wire, std::string& reason)
     }
     return std::unique_ptr<FdWire>(new FdWire(fd, fd, true));
   }
-  reason = "a wire is tty:PATH, fd:N or stdio";
+  if (IsSocketWire(wire)) {
+    const int fd = ConnectSocketWire(wire, reason);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<FdWire>(new FdWire(fd, fd, true));
+  }
+  reason = "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
   return nullptr;
 }
 

@@ -2,12 +2,15 @@
 
 #include <string_view>
 
+#include "host/socket_wire.h"
+
 namespace vek {
 namespace {
 
 constexpr std::string_view kHeadless = "--headless";
 constexpr std::string_view kComPrefix = "--com";
-constexpr std::string_view kWireForms = "a wire is tty:PATH, fd:N or stdio";
+constexpr std::string_view kWireForms =
+    "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
 constexpr int kMaxDescriptor = 1 << 20;
 
 bool ValidDescriptor(std::string_view digits) {
@@ -24,7 +27,7 @@ bool ValidWire(std::string_view wire) {
   if (wire == "stdio") return true;
   if (wire.starts_with("tty:")) return wire.size() > 4;
   if (wire.starts_with("fd:")) return ValidDescriptor(wire.substr(3));
-  return false;
+  return ValidSocketWire(wire);
 }
 
 // One --com option. Anything that begins like one is ours, so that a mistyped wire is

@@ -2,6 +2,7 @@
 // its DOS-style switches:
 //
 //   --com<n>=tty:PATH | fd:N | stdio   wire COM n (1..4) to a device, a descriptor, or stdio
+//   --com<n>=tcp:HOST:PORT | unix:PATH  or to a socket the door connects to
 //   --headless                          no local terminal view
 #pragma once
 

@@ -56,7 +56,9 @@ TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
 
 TEST(HostOptionsTest, AcceptsEveryWireForm) {
   for (const char* argument : {"--com1=tty:/dev/pts/3", "--com2=tty:relative/path", "--com3=fd:0",
-                               "--com3=fd:017", "--com4=stdio"}) {
+                               "--com3=fd:017", "--com4=stdio", "--com1=tcp:127.0.0.1:2323",
+                               "--com1=tcp:[::1]:23", "--com1=tcp:bbs.local:65535",
+                               "--com2=unix:/run/bbs/door.sock", "--com2=unix:relative.sock"}) {
     SCOPED_TRACE(argument);
     CommandLine line{"vekbbs", argument};
     HostOptions options;
@@ -91,6 +93,15 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
       {{"--com1=fd:99999999999999999999"}, "--com1=fd:99999999999999999999"},
       {{"--com1=STDIO"}, "--com1=STDIO"},
       {{"--com1=socket:1"}, "--com1=socket:1"},
+      {{"--com1=tcp:"}, "--com1=tcp:"},
+      {{"--com1=tcp:localhost"}, "--com1=tcp:localhost"},
+      {{"--com1=tcp:localhost:"}, "--com1=tcp:localhost:"},
+      {{"--com1=tcp::23"}, "--com1=tcp::23"},
+      {{"--com1=tcp:[]:23"}, "--com1=tcp:[]:23"},
+      {{"--com1=tcp:localhost:0"}, "--com1=tcp:localhost:0"},
+      {{"--com1=tcp:localhost:65536"}, "--com1=tcp:localhost:65536"},
+      {{"--com1=tcp:localhost:23x"}, "--com1=tcp:localhost:23x"},
+      {{"--com1=unix:"}, "--com1=unix:"},
       {{"--headless=yes"}, "--headless=yes"},
       {{"/L", "--com2=stdio", "--com2=fd:4"}, "--com2=fd:4"},
   };
