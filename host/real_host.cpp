@@ -77,6 +77,12 @@ bool WireUsesTerminal(std::string_view wire) {
 RealHost::RealHost(const HostOptions& options) : options_(options) {
   for (const auto& [port, wire] : options_.ComWires)
     if (port >= 1 && port <= kPorts) on_terminal_[port - 1] = WireUsesTerminal(wire);
+  std::string reason;
+  if (!options_.ScreenLog.empty() && !screen_log_.OpenFile(options_.ScreenLog, reason)) {
+    // The log was asked for: it goes where it can.
+    const std::string line = "vekbbs: --screen-log=" + options_.ScreenLog + ": " + reason;
+    screen_log_.Write(line, STDERR_FILENO);
+  }
 }
 
 RealHost::~RealHost() {
@@ -223,7 +229,7 @@ void RealHost::WaitForTransmitRoom() {
 ComWire* RealHost::Wire(int port) {
   if (port < 1 || port > kPorts) return nullptr;
   std::unique_ptr<FdWire>& wire = wires_[port - 1];
-  if (wire != nullptr) return wire.get();
+  if (wire != nullptr) return CallersEnd(port - 1);
   const auto configured = options_.ComWires.find(port);
   const std::string written = configured != options_.ComWires.end()
                                   ? configured->second
@@ -242,7 +248,14 @@ ComWire* RealHost::Wire(int port) {
     if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
   }
   any_wire_open_ = true;
-  return wire.get();
+  if (options_.Telnet || options_.Utf8)
+    codecs_[port - 1] = std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8);
+  return CallersEnd(port - 1);
+}
+
+ComWire* RealHost::CallersEnd(int i) {
+  if (codecs_[i] != nullptr) return codecs_[i].get();
+  return wires_[i].get();
 }
 
 void RealHost::OfferHandle(int port, int32_t handle) {
@@ -250,6 +263,7 @@ void RealHost::OfferHandle(int port, int32_t handle) {
     return;
   const std::string wire = WireForHandle(handle);
   options_.ComWires.emplace(port, wire);
+  standard_error_ = StandardError::kUnknown;
   on_terminal_[port - 1] = WireUsesTerminal(wire);
   if (on_terminal_[port - 1]) SetHangUpIsCarrierLoss(true);
 }
@@ -257,6 +271,8 @@ void RealHost::OfferHandle(int port, int32_t handle) {
 void RealHost::CloseWires() {
   for (int i = 0; i < kPorts; ++i) {
     if (wires_[i] == nullptr) continue;
+    if (codecs_[i] != nullptr) codecs_[i]->Flush();
+    codecs_[i].reset();
     wires_[i]->Drain(kDrainStallMs, kDrainLimitMs);
     int fd = -1;
     termios mode{};
@@ -265,6 +281,20 @@ void RealHost::CloseWires() {
     wires_[i].reset();
   }
   any_wire_open_ = false;
+}
+
+int RealHost::ScreenLogTarget() {
+  if (screen_log_.HasFile()) return STDERR_FILENO;  // the file takes it
+  if (view_.Running() || WantsView()) return -1;    // the sysop sees the screen
+  if (standard_error_ == StandardError::kUnknown)
+    standard_error_ =
+        StandardErrorIsAWire(options_.ComWires) ? StandardError::kCallers : StandardError::kFree;
+  return standard_error_ == StandardError::kFree ? STDERR_FILENO : -1;
+}
+
+void RealHost::LineShown(int row) {
+  const int fd = ScreenLogTarget();
+  if (fd >= 0) screen_log_.Write(ScreenRowText(Video, row), fd);
 }
 
 void RealHost::Idle() {

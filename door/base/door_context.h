@@ -61,6 +61,7 @@ struct DoorContext {
   uint8_t ComPort = 0;
   uint8_t NodeNumber = 0;
   String255 DropFilePath;
+  String255 DropFileName;  // --dropfile=PATH: the drop file itself, whatever its name
   bool ForceLocal = false;
   ShortString<2> ConfigNodeSuffix;
   bool LocalRipRequested = false;

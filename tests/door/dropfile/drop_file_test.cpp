@@ -123,5 +123,36 @@ TEST_F(DropFileTest, AnUpperCasedPathFindsLowerCaseDirectoriesAndFiles) {
   }
 }
 
+// --dropfile=PATH names the file itself: neither the reader's own name nor /P counts then.
+TEST_F(DropFileTest, ADropFileNamedOnTheCommandLineIsReadWhateverItsName) {
+  std::filesystem::create_directories(node.Path("temp/node7"));
+  const struct {
+    uint8_t Type;
+    std::string Contents;
+  } cases[] = {
+      {kBbsDoor32, NumberedLines(11, {{1, "2"}, {6, "Ann Lee"}})},
+      {kBbsDoorSys, NumberedLines(20, {{1, "COM2:"}, {10, "Ann Lee"}})},
+      {kBbsRbbs, NumberedLines(8, {{4, "COM1"}, {7, "Ann"}})},
+      {kBbsPcb12, std::string(14, ' ') + "ANN LEE" + std::string(107, ' ')},
+  };
+  for (const auto& c : cases) {
+    node.WriteFile("temp/node7/drop.txt", c.Contents);
+    StartRun();
+    CrtInit();
+    StoreConfigDefaults();
+    Door.NodeNumber = 1;
+    Door.BbsType = static_cast<BbsType>(c.Type);
+    EXPECT_EQ(Run(
+                  [] {
+                    ParseCommandLine();
+                    ReadDropFile();
+                  },
+                  {"/P/nowhere", "--dropfile=" + node.Path("temp/node7/drop.txt").string()}),
+              0);
+    EXPECT_EQ(host.ScreenText().find("ERROR"), std::string::npos) << int{c.Type};
+    EXPECT_EQ(Door.UserFirstName.str(), "ANN") << int{c.Type};
+  }
+}
+
 }  // namespace
 }  // namespace vek

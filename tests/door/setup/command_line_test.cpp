@@ -14,9 +14,8 @@ namespace {
 struct SwitchCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::function<void(ConfigFields&)>
-      change;  // what the switches change from the defaults  friend void PrintTo(const SwitchCase&
-               // c, std::ostream* out) { *out << c.name; }
+  std::function<void(ConfigFields&)> change;  // what the switches change from the defaults
+  friend void PrintTo(const SwitchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SwitchTest : public DoorRunTest, public ::testing::WithParamInterface<SwitchCase> {};
@@ -25,13 +24,15 @@ TEST_P(SwitchTest, SetsItsFieldAndNoOther) {
   const SwitchCase& c = GetParam();
   StoreStartupValues();
   Door.BbsType = kBbsLocal;
-  // Left from before: the parser starts these three over.
+  // Left from before: the parser starts these four over.
   Door.ForceLocal = true;
   Door.DropFilePath = "OLD\\";
+  Door.DropFileName = "OLD.SYS";
   Door.ConfigNodeSuffix = "9";
   ConfigFields expected = CurrentConfigFields();
   expected.ForceLocal = false;
   expected.DropFilePath.clear();
+  expected.DropFileName.clear();
   expected.ConfigNodeSuffix.clear();
   c.change(expected);
   EXPECT_EQ(Run(ParseCommandLine, c.arguments), 0);
@@ -69,6 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"Rip", {"/R"}, [](ConfigFields& f) { f.LocalRipRequested = true; }},
         SwitchCase{"ScreenOff", {"/v"}, [](ConfigFields& f) { f.LocalScreenOff = true; }},
         SwitchCase{"NetworkTimeSlice", {"/W"}, [](ConfigFields& f) { f.NetworkTimeSlice = true; }},
+        SwitchCase{"DropFileKeepsItsCase",
+                   {"--dropfile=/srv/Mystic/temp1/door32.sys"},
+                   [](ConfigFields& f) { f.DropFileName = "/srv/Mystic/temp1/door32.sys"; }},
+        SwitchCase{"DropFileOptionInAnyCase",
+                   {"--DropFile=Door.Sys", "/P/bbs"},
+                   [](ConfigFields& f) {
+                     f.DropFileName = "Door.Sys";
+                     f.DropFilePath = "/BBS\\";
+                   }},
+        SwitchCase{"DropFileWithoutEqualsIgnored", {"--dropfile"}, [](ConfigFields&) {}},
         SwitchCase{"OthersIgnored",
                    {"/", "/X5", "B38400", "-C2", "2", "", "//C2", "\xFF"},
                    [](ConfigFields&) {}},
