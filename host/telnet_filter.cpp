@@ -18,19 +18,22 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
-// The warning libtelnet gives when a subnegotiation outgrows its buffer. Its error code is
-// not filled in (0.21), so the text tells it.
+// The warning libtelnet gives when a subnegotiation outgrows its buffer. It leaves the
+// event's error code unset, so only the text tells this warning from the others.
 bool SubnegotiationOverflowed(const telnet_event_t& event) {
-  return event.error.errcode == TELNET_EOVERFLOW ||
-         (event.error.msg != nullptr &&
-          std::string_view(event.error.msg).find("subnegotiation buffer") !=
-              std::string_view::npos);
+  return event.error.msg != nullptr &&
+         std::string_view(event.error.msg).find("subnegotiation buffer") != std::string_view::npos;
+}
+
+telnet_t* NewTelnet(telnet_event_handler_t handler, void* user_data) {
+  telnet_t* telnet = telnet_init(kOptions, handler, 0, user_data);
+  if (telnet == nullptr) throw std::bad_alloc();
+  return telnet;
 }
 
 }  // namespace
 
-TelnetFilter::TelnetFilter() : telnet_(telnet_init(kOptions, OnEvent, 0, this)) {
-  if (telnet_ == nullptr) throw std::bad_alloc();
+TelnetFilter::TelnetFilter() : telnet_(NewTelnet(OnEvent, this)) {
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
@@ -44,7 +47,25 @@ TelnetFilter::~TelnetFilter() {
 void TelnetFilter::FromCaller(std::span<const uint8_t> bytes, std::string& data,
                               std::string& reply) {
   data_ = &data;
-  telnet_recv(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // A byte at a time: a caller that starts a COMPRESS2 subnegotiation makes libtelnet take
+  // what follows as compressed, which the door never asked for. Ended on its last byte, the
+  // state goes for a fresh one before any byte after it is read, so the caller's bytes stay
+  // plain and the result never depends on how the reads split them.
+  for (const uint8_t byte : bytes) {
+    const char c = static_cast<char>(byte);
+    telnet_recv(telnet_, &c, 1);
+    if (compression_started_) {
+      telnet_free(telnet_);
+      telnet_ = NewTelnet(OnEvent, this);
+      compression_started_ = false;
+      skipping_subnegotiation_ = false;
+      // Ended by a command other than SE, the subnegotiation hands that command on.
+      if (byte != TELNET_SE) {
+        const char command[] = {static_cast<char>(TELNET_IAC), c};
+        telnet_recv(telnet_, command, sizeof command);
+      }
+    }
+  }
   data_ = nullptr;
   TakeReplies(reply);
 }
@@ -84,6 +105,9 @@ void TelnetFilter::OnEvent(telnet_t*, telnet_event_t* event, void* user_data) {
       break;
     case TELNET_EV_IAC:
       if (event->iac.cmd == TELNET_SE) self.skipping_subnegotiation_ = false;
+      break;
+    case TELNET_EV_COMPRESS:
+      if (event->compress.state != 0) self.compression_started_ = true;
       break;
     default:  // negotiations are answered by libtelnet; other commands mean nothing here
       break;

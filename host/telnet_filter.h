@@ -41,6 +41,7 @@ class TelnetFilter {
   // libtelnet keeps a subnegotiation to a bounded size and, past it, takes the rest as
   // data: that rest is dropped here until the subnegotiation ends.
   bool skipping_subnegotiation_ = false;
+  bool compression_started_ = false;
 };
 
 }  // namespace vek
