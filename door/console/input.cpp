@@ -74,10 +74,12 @@ char ConsoleReadKey() {
   }
 }
 
+// The code page's letters and drawings above 127 are kept: a caller's accented letters
+// (a UTF-8 terminal's among them, decoded to CP437 on the way in) are text like any other.
 char ReadFilteredKey() {
   const char key = ConsoleReadKey();
   const auto code = static_cast<unsigned char>(key);
-  if (key == kBackspace || key == kTab || key == kCarriageReturn || (code >= 32 && code <= 126))
+  if (key == kBackspace || key == kTab || key == kCarriageReturn || (code >= 32 && code != 127))
     return key;
   return '.';
 }

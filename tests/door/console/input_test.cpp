@@ -72,8 +72,13 @@ TEST_F(ConsoleInputTest, StackingCanBeSwitchedOff) {
 }
 
 TEST_F(ConsoleInputTest, UnprintableKeysBecomeFullStops) {
-  host.TypeKeys(std::string("a\tb\x7f\x02\xe9") + "\x1b" + "\r");
+  host.TypeKeys(std::string("a\tb\x7f\x02\n") + "\x1b" + "\r");
   EXPECT_EQ(ReadLines(1), std::vector<std::string>{"a\tb...."});
+}
+
+TEST_F(ConsoleInputTest, LettersAndDrawingsAbove127AreKept) {
+  host.TypeKeys("Caf\x82 M\x81nster \xc9\xcd\xff\r");
+  EXPECT_EQ(ReadLines(1), std::vector<std::string>{"Caf\x82 M\x81nster \xc9\xcd\xff"});
 }
 
 TEST_F(ConsoleInputTest, BackspaceEditsAndIsSilentOnAnEmptyLine) {
