@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -179,6 +180,12 @@ const OpenFailureCase kOpenFailures[] = {
      "Bad file descriptor"},
     {"MissingDevice", [] { return std::string("tty:/nonexistent/ttyS9"); },
      "No such file or directory"},
+    {"PlainFile",
+     [] {
+       // A drop file's handle that names a file the door inherited, say.
+       return "fd:" + std::to_string(fileno(tmpfile()));
+     },
+     "a plain file, not a line"},
     {"MissingSocketPath", [] { return std::string("unix:/nonexistent/door.sock"); },
      "No such file or directory"},
     {"RefusedPort",
