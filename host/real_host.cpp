@@ -80,8 +80,7 @@ RealHost::RealHost(const HostOptions& options) : options_(options) {
   std::string reason;
   if (!options_.ScreenLog.empty() && !screen_log_.OpenFile(options_.ScreenLog, reason)) {
     // The log was asked for: it goes where it can.
-    const std::string line = "vekbbs: --screen-log=" + options_.ScreenLog + ": " + reason;
-    screen_log_.Write(line, STDERR_FILENO);
+    WriteLogLine(STDERR_FILENO, "vekbbs: --screen-log=" + options_.ScreenLog + ": " + reason);
   }
 }
 
@@ -284,8 +283,8 @@ void RealHost::CloseWires() {
 }
 
 int RealHost::ScreenLogTarget() {
-  if (screen_log_.HasFile()) return STDERR_FILENO;  // the file takes it
-  if (view_.Running() || WantsView()) return -1;    // the sysop sees the screen
+  if (screen_log_.HasFile()) return screen_log_.FileDescriptor();
+  if (view_.Running() || WantsView()) return -1;  // the sysop sees the screen
   if (standard_error_ == StandardError::kUnknown)
     standard_error_ =
         StandardErrorIsAWire(options_.ComWires) ? StandardError::kCallers : StandardError::kFree;
@@ -294,7 +293,7 @@ int RealHost::ScreenLogTarget() {
 
 void RealHost::LineShown(int row) {
   const int fd = ScreenLogTarget();
-  if (fd >= 0) screen_log_.Write(ScreenRowText(Video, row), fd);
+  if (fd >= 0) WriteLogLine(fd, ScreenRowText(Video, row));
 }
 
 void RealHost::Idle() {

@@ -51,12 +51,9 @@ bool ScreenLog::OpenFile(const std::string& path, std::string& reason) {
   return fd_ >= 0;
 }
 
-void ScreenLog::Write(std::string_view line, int otherwise_fd) const {
+void WriteLogLine(int fd, std::string_view line) {
   std::string text(line);
   text += '\n';
-  const int fd = fd_ >= 0 ? fd_ : otherwise_fd;
-  // One write per line, so lines of several doors sharing a log never interleave; a log
-  // that cannot take it loses the line, never the call.
   [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
 }
 

@@ -20,12 +20,15 @@ class ScreenLog {
   // Appends to the file from now on; false and why when it does not open.
   bool OpenFile(const std::string& path, std::string& reason);
   bool HasFile() const { return fd_ >= 0; }
-  // The text and a line end, to the file, or else to the descriptor given.
-  void Write(std::string_view line, int otherwise_fd) const;
+  int FileDescriptor() const { return fd_; }
 
  private:
   int fd_ = -1;
 };
+
+// The text and a line end, in one write: lines of doors sharing a log never interleave, and
+// a log that cannot take a line loses it, never the call.
+void WriteLogLine(int fd, std::string_view line);
 
 // Whether standard error is one of the caller's wires (a BBS that hands the caller over on
 // all three of stdin, stdout and stderr): the caller must never read the sysop's log.
