@@ -7,6 +7,7 @@
 
 #include "host/host_options.h"
 #include "host/real_host.h"
+#include "host/start_paths.h"
 #include "machine/host.h"
 #include "machine/per_run.h"
 #include "runtime/program.h"
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
   if (!vek::ParseHostOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 2;
+  }
+  if (!vek::PrepareStartPaths(options, error)) {
+    std::fprintf(stderr, "vekbbs: %s\n", error.c_str());
+    return 1;
   }
   vek::StartRun();
   vek::RealHost host(options);

@@ -24,8 +24,8 @@ inline void EnterFuzzNode() {
   }
 }
 
-inline void WriteNodeFile(const std::string& name, std::string_view bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+inline void WriteNodeFile(std::string_view name, std::string_view bytes) {
+  std::ofstream(std::string(name), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {

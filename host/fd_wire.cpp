@@ -11,6 +11,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/handle_wire.h"
+#include "host/socket_wire.h"
+
 namespace vek {
 namespace {
 
@@ -133,7 +136,7 @@ std::unique_ptr<FdWire> FdWire::Open(std::string_view wire, std::string& reason)
       reason = "not a descriptor number";
       return nullptr;
     }
-    if (!Usable(fd, true, true, reason)) return nullptr;
+    if (!Usable(fd, true, true, reason) || !IsLineDescriptor(fd, reason)) return nullptr;
     return std::unique_ptr<FdWire>(new FdWire(fd, fd, false));
   }
   if (wire.starts_with("tty:") && wire.size() > 4) {
@@ -146,7 +149,12 @@ std::unique_ptr<FdWire> FdWire::Open(std::string_view wire, std::string& reason)
     }
     return std::unique_ptr<FdWire>(new FdWire(fd, fd, true));
   }
-  reason = "a wire is tty:PATH, fd:N or stdio";
+  if (IsSocketWire(wire)) {
+    const int fd = ConnectSocketWire(wire, reason);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<FdWire>(new FdWire(fd, fd, true));
+  }
+  reason = "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
   return nullptr;
 }
 

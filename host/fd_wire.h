@@ -1,5 +1,6 @@
 // A COM port's far end on Linux descriptors: a serial device or pty (tty:PATH), an inherited
-// socket or pty (fd:N), or standard input and output (stdio). The machine only ever touches
+// socket or pty (fd:N), standard input and output (stdio), or a socket the door connects to
+// (tcp:HOST:PORT, unix:PATH). The machine only ever touches
 // the in-memory buffers; the host moves them to and from the descriptors in Pump, so the
 // per-byte path makes no system call and nothing here waits unless asked to.
 #pragma once
@@ -23,8 +24,8 @@ class FdWire final : public ComWire {
   static constexpr size_t kBufferSize = 64 * 1024;
   static constexpr size_t kMaxPollFds = 2;
 
-  // Opens a wire as written on the command line: "tty:PATH", "fd:N" or "stdio". Gives
-  // nullptr and why when it cannot be used.
+  // Opens a wire as written on the command line: "tty:PATH", "fd:N", "stdio",
+  // "tcp:HOST:PORT" or "unix:PATH". Gives nullptr and why when it cannot be used.
   static std::unique_ptr<FdWire> Open(std::string_view wire, std::string& reason);
   // A wire whose far end is gone from the start: no carrier, nothing arrives, and whatever
   // is sent is dropped.

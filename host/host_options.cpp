@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "host/socket_wire.h"
+
 namespace vek {
 namespace {
 
-constexpr std::string_view kHeadless = "--headless";
 constexpr std::string_view kComPrefix = "--com";
-constexpr std::string_view kWireForms = "a wire is tty:PATH, fd:N or stdio";
+constexpr std::string_view kWireForms =
+    "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
 constexpr int kMaxDescriptor = 1 << 20;
 
 bool ValidDescriptor(std::string_view digits) {
@@ -24,7 +26,7 @@ bool ValidWire(std::string_view wire) {
   if (wire == "stdio") return true;
   if (wire.starts_with("tty:")) return wire.size() > 4;
   if (wire.starts_with("fd:")) return ValidDescriptor(wire.substr(3));
-  return false;
+  return ValidSocketWire(wire);
 }
 
 // One --com option. Anything that begins like one is ours, so that a mistyped wire is
@@ -55,6 +57,57 @@ bool ParseComOption(std::string_view argument, HostOptions& out, std::string& er
   return true;
 }
 
+// The options that are a word alone.
+struct Flag {
+  std::string_view Name;
+  bool HostOptions::*Field;
+};
+constexpr Flag kFlags[] = {
+    {"--headless", &HostOptions::Headless},
+    {"--telnet", &HostOptions::Telnet},
+    {"--utf8", &HostOptions::Utf8},
+};
+
+// The options that name a path: --NAME=PATH.
+struct PathOption {
+  std::string_view Prefix;
+  std::string HostOptions::*Field;
+};
+constexpr PathOption kPathOptions[] = {
+    {"--screen-log=", &HostOptions::ScreenLog},
+    {"--dir=", &HostOptions::Directory},
+};
+
+// Gives false with error set when the argument is malformed; handled says whether it was one
+// of these options at all.
+bool ParseWordOption(std::string_view argument, HostOptions& out, std::string& error,
+                     bool& handled) {
+  handled = true;
+  for (const Flag& flag : kFlags) {
+    if (argument == flag.Name) {
+      out.*flag.Field = true;
+      return true;
+    }
+    if (argument.starts_with(flag.Name)) {
+      error = std::string(argument) + ": not a host option (" + std::string(flag.Name) +
+              " takes no value)";
+      return false;
+    }
+  }
+  for (const PathOption& option : kPathOptions) {
+    if (!argument.starts_with(option.Prefix.substr(0, option.Prefix.size() - 1))) continue;
+    if (!argument.starts_with(option.Prefix) || argument.size() == option.Prefix.size()) {
+      error =
+          std::string(argument) + ": the path is missing (" + std::string(option.Prefix) + "PATH)";
+      return false;
+    }
+    out.*option.Field = std::string(argument.substr(option.Prefix.size()));
+    return true;
+  }
+  handled = false;
+  return true;
+}
+
 }  // namespace
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error) {
@@ -68,12 +121,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
   for (int i = 1; argv != nullptr && i < argc; ++i) {
     if (argv[i] == nullptr) continue;
     const std::string_view argument = argv[i];
-    if (argument == kHeadless) {
-      out.Headless = true;
-    } else if (argument.starts_with(kHeadless)) {
-      error = std::string(argument) + ": not a host option (--headless takes no value)";
-      return false;
-    } else if (argument.starts_with(kComPrefix)) {
+    bool handled = false;
+    if (!ParseWordOption(argument, out, error, handled)) return false;
+    if (handled) continue;
+    if (argument.starts_with(kComPrefix)) {
       if (!ParseComOption(argument, out, error)) return false;
     } else {
       out.ProgramArguments.emplace_back(argument);

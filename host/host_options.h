@@ -2,7 +2,14 @@
 // its DOS-style switches:
 //
 //   --com<n>=tty:PATH | fd:N | stdio   wire COM n (1..4) to a device, a descriptor, or stdio
+//   --com<n>=tcp:HOST:PORT | unix:PATH  or to a socket the door connects to
 //   --headless                          no local terminal view
+//   --telnet                            the caller's wire speaks telnet
+//   --utf8                              the caller's terminal speaks UTF-8, not CP437
+//   --screen-log=PATH                   each line of the local screen also goes to PATH
+//   --dir=DIR                           the door runs in DIR
+//
+// --dropfile=PATH is the door's own and stays among its arguments.
 #pragma once
 
 #include <map>
@@ -13,6 +20,10 @@ namespace vek {
 
 struct HostOptions {
   bool Headless = false;
+  bool Telnet = false;
+  bool Utf8 = false;
+  std::string ScreenLog;
+  std::string Directory;
   std::map<int, std::string> ComWires;        // COM number -> wire, as written
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/handle_wire.h"
 #include "host/signals.h"
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
@@ -89,6 +90,11 @@ void WriteScreenLine(std::string_view text) {
 RealHost::RealHost(const HostOptions& options) : options_(options) {
   for (const auto& [port, wire] : options_.ComWires)
     if (port >= 1 && port <= kPorts) on_terminal_[port - 1] = WireUsesTerminal(wire);
+  std::string reason;
+  if (!options_.ScreenLog.empty() && !screen_log_.OpenFile(options_.ScreenLog, reason)) {
+    // The log was asked for: it goes where it can.
+    WriteLogLine(STDERR_FILENO, "vekbbs: --screen-log=" + options_.ScreenLog + ": " + reason);
+  }
 }
 
 RealHost::~RealHost() {
@@ -107,9 +113,15 @@ void RealHost::Start() {
   started_ = true;
   InstallSignalHandlers();
   SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
+  view_pending_ = true;
+  last_poll_ = FromNanoseconds(MonotonicNs());
+}
+
+void RealHost::StartViewOnce() {
+  if (!view_pending_) return;
+  view_pending_ = false;
   if (WantsView()) view_.Start();
   if (view_.Running()) view_.Refresh(Video);
-  last_poll_ = FromNanoseconds(MonotonicNs());
 }
 
 void RealHost::Finish() {
@@ -117,6 +129,7 @@ void RealHost::Finish() {
   if (!started_) return;
   started_ = false;
   pending_keys_.clear();
+  StartViewOnce();  // a program that never waited still leaves its last screen
   view_.Stop(Video);
 }
 
@@ -228,7 +241,7 @@ void RealHost::WaitForTransmitRoom() {
 ComWire* RealHost::Wire(int port) {
   if (port < 1 || port > kPorts) return nullptr;
   std::unique_ptr<FdWire>& wire = wires_[port - 1];
-  if (wire != nullptr) return wire.get();
+  if (wire != nullptr) return CallersEnd(port - 1);
   const auto configured = options_.ComWires.find(port);
   const std::string written = configured != options_.ComWires.end()
                                   ? configured->second
@@ -247,12 +260,31 @@ ComWire* RealHost::Wire(int port) {
     if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
   }
   any_wire_open_ = true;
-  return wire.get();
+  if (options_.Telnet || options_.Utf8)
+    codecs_[port - 1] = std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8);
+  return CallersEnd(port - 1);
+}
+
+ComWire* RealHost::CallersEnd(int i) {
+  if (codecs_[i] != nullptr) return codecs_[i].get();
+  return wires_[i].get();
+}
+
+void RealHost::OfferHandle(int port, int32_t handle) {
+  if (port < 1 || port > kPorts || options_.ComWires.contains(port) || wires_[port - 1] != nullptr)
+    return;
+  const std::string wire = WireForHandle(handle);
+  options_.ComWires.emplace(port, wire);
+  standard_error_ = StandardError::kUnknown;
+  on_terminal_[port - 1] = WireUsesTerminal(wire);
+  if (on_terminal_[port - 1]) SetHangUpIsCarrierLoss(true);
 }
 
 void RealHost::CloseWires() {
   for (int i = 0; i < kPorts; ++i) {
     if (wires_[i] == nullptr) continue;
+    if (codecs_[i] != nullptr) codecs_[i]->Flush();
+    codecs_[i].reset();
     wires_[i]->Drain(kDrainStallMs, kDrainLimitMs);
     int fd = -1;
     termios mode{};
@@ -263,7 +295,22 @@ void RealHost::CloseWires() {
   any_wire_open_ = false;
 }
 
+int RealHost::ScreenLogTarget() {
+  if (screen_log_.HasFile()) return screen_log_.FileDescriptor();
+  if (view_.Running() || WantsView()) return -1;  // the sysop sees the screen
+  if (standard_error_ == StandardError::kUnknown)
+    standard_error_ =
+        StandardErrorIsAWire(options_.ComWires) ? StandardError::kCallers : StandardError::kFree;
+  return standard_error_ == StandardError::kFree ? STDERR_FILENO : -1;
+}
+
+void RealHost::LineShown(int row) {
+  const int fd = ScreenLogTarget();
+  if (fd >= 0) WriteLogLine(fd, ScreenRowText(Video, row));
+}
+
 void RealHost::Idle() {
+  StartViewOnce();
   CheckStopRequest();
   view_.Refresh(Video);
   CollectKeys();
@@ -280,6 +327,8 @@ void RealHost::Idle() {
 }
 
 void RealHost::Poll() {
+  if (view_pending_) [[unlikely]]
+    StartViewOnce();
   CheckStopRequest();
   if (!pending_keys_.empty()) DeliverKeys();
   if (any_wire_open_) WaitForTransmitRoom();
@@ -296,6 +345,7 @@ void RealHost::Poll() {
 }
 
 void RealHost::Delay(uint32_t milliseconds) {
+  StartViewOnce();
   const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1'000'000;
   for (;;) {
     CheckStopRequest();

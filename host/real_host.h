@@ -8,9 +8,11 @@
 #include <deque>
 #include <memory>
 
+#include "host/caller_codec_wire.h"
 #include "host/dos_file_system.h"
 #include "host/fd_wire.h"
 #include "host/host_options.h"
+#include "host/screen_log.h"
 #include "host/terminal_view.h"
 #include "machine/host.h"
 
@@ -41,9 +43,14 @@ class RealHost final : public Host {
   // Opens the port's wire on first use, so that a port the door never asks for is never
   // touched. A wire that cannot be opened is reported on the local screen and has no carrier.
   ComWire* Wire(int port) override;
+  // A port the command line did not wire takes the handle's descriptor, or stdio.
+  void OfferHandle(int port, int32_t handle) override;
+  // To the screen log while nobody sees the screen, and always with --screen-log.
+  void LineShown(int row) override;
 
  private:
   bool WantsView() const;
+  void StartViewOnce();
   void CheckStopRequest();
   void CollectKeys();
   bool DeliverKeys();
@@ -51,6 +58,11 @@ class RealHost final : public Host {
   bool PumpWires();
   void WaitForTransmitRoom();
   void CloseWires();
+  // What the machine gets for port index i: the wire, or the wire seen through the
+  // caller's telnet and character set.
+  ComWire* CallersEnd(int i);
+  // Where a line of the screen goes: the log file, standard error, or nowhere (-1).
+  int ScreenLogTarget();
 
   HostOptions options_;
   TerminalView view_;
@@ -59,8 +71,14 @@ class RealHost final : public Host {
   std::deque<uint16_t> pending_keys_;
   timespec last_poll_{};
   bool started_ = false;
+  // The view starts at the first wait, once the drop file has said where the caller is.
+  bool view_pending_ = false;
   static constexpr int kPorts = 4;
   std::array<std::unique_ptr<FdWire>, kPorts> wires_;
+  std::array<std::unique_ptr<CallerCodecWire>, kPorts> codecs_;
+  ScreenLog screen_log_;
+  enum class StandardError { kUnknown, kFree, kCallers };
+  StandardError standard_error_ = StandardError::kUnknown;  // known again when the wiring changes
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
   bool terminal_hung_up_ = false;

@@ -243,15 +243,23 @@ std::vector<uint16_t> TerminalView::ReadKeys() {
   return keys;
 }
 
+std::string ScreenRowText(const VideoMemory& video, int row) {
+  const auto& cells = video.Cells[row];
+  int end = VideoMemory::kColumns;
+  while (end > 0 && Cp437ToUnicode(cells[end - 1].Char) == U' ') --end;
+  std::string text;
+  for (int column = 0; column < end; ++column) AppendCp437AsUtf8(cells[column].Char, text);
+  return text;
+}
+
 std::string ScreenText(const VideoMemory& video) {
   std::string text;
   size_t kept = 0;  // the length up to the last row with something on it
-  for (const auto& row : video.Cells) {
-    int end = VideoMemory::kColumns;
-    while (end > 0 && Cp437ToUnicode(row[end - 1].Char) == U' ') --end;
-    for (int column = 0; column < end; ++column) AppendCp437AsUtf8(row[column].Char, text);
+  for (int row = 0; row < VideoMemory::kRows; ++row) {
+    const std::string line = ScreenRowText(video, row);
+    text += line;
     text += '\n';
-    if (end > 0) kept = text.size();
+    if (!line.empty()) kept = text.size();
   }
   text.resize(kept);
   return text;

@@ -61,5 +61,7 @@ class TerminalView {
 // The screen as UTF-8 text: a line for each row, trailing blanks trimmed, trailing empty rows
 // dropped.
 std::string ScreenText(const VideoMemory& video);
+// One row (0-based) so, without a line end.
+std::string ScreenRowText(const VideoMemory& video, int row);
 
 }  // namespace vek

@@ -35,6 +35,13 @@ class Host {
   virtual DosFileSystem& Files() = 0;
   // The far end of COM port 1..4, or nullptr when the port has no wire.
   virtual ComWire* Wire(int /*port*/) { return nullptr; }
+  // A drop file names the descriptor the BBS handed the caller over on (DOOR32.SYS gives a
+  // Windows door its open handle so): the host wires the port to it, unless the port is
+  // wired already.
+  virtual void OfferHandle(int /*port*/, int32_t /*handle*/) {}
+  // The cursor leaves a row of the screen (0-based) by a line feed: the line it holds is
+  // finished, for a host that keeps a log of the screen.
+  virtual void LineShown(int /*row*/) {}
 };
 
 // The host the machine runs on. A run without an attached host is a programming error.

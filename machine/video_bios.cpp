@@ -54,6 +54,7 @@ void ScrollScreenUp(uint8_t attribute) {
 }
 
 void TeletypeLineFeed() {
+  TheHost().LineShown(Video.CursorRow);
   if (Video.CursorRow + 1 < VideoMemory::kRows) {
     ++Video.CursorRow;
   } else {

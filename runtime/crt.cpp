@@ -25,6 +25,7 @@ void ScrollWindowUp() {
 }
 
 void LineFeed() {
+  TheHost().LineShown(Video.CursorRow);
   if (Video.CursorRow < Crt.WindMaxY) {
     ++Video.CursorRow;
   } else {

@@ -25,6 +25,7 @@ enum BbsType : uint8_t {
   kBbsSpitfire = 12,
   kBbs2am = 13,
   kBbsTribbs = 14,
+  kBbsDoor32 = 32,
 };
 
 // What the caller's terminal shows.
@@ -60,6 +61,7 @@ struct DoorContext {
   uint8_t ComPort = 0;
   uint8_t NodeNumber = 0;
   String255 DropFilePath;
+  String255 DropFileName;  // --dropfile=PATH: the drop file itself, whatever its name
   bool ForceLocal = false;
   ShortString<2> ConfigNodeSuffix;
   bool LocalRipRequested = false;

@@ -30,8 +30,13 @@ void DropFileError(std::string_view message) {
 void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
                   std::string_view cannot_open) {
   if (!opening.empty()) CrtWriteLine(opening);
-  file.Assign(Door.DropFilePath.str() + std::string(name));
+  file.Assign(DropFileFullName(name));
   if (file.TryReset() != 0) DropFileError(cannot_open);
+}
+
+std::string DropFileFullName(std::string_view name) {
+  if (!Door.DropFileName.empty()) return Door.DropFileName.str();
+  return Door.DropFilePath.str() + std::string(name);
 }
 
 void SetCallerName(std::string_view full_name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "runtime/text_file.h"
@@ -18,7 +19,9 @@ void ReadDropFile();
 
 // What the readers share.
 
-// Shows `opening` on the local screen unless it is empty, then opens DropFilePath + name;
+// The file a reader opens: the one named on the command line, else DropFilePath + name.
+std::string DropFileFullName(std::string_view name);
+// Shows `opening` on the local screen unless it is empty, then opens DropFileFullName(name);
 // when it does not open, ends the program with `cannot_open`.
 void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
                   std::string_view cannot_open);

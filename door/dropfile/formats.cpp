@@ -17,6 +17,7 @@ void ReadCallinfoBbs(std::string_view file_name);
 void ReadSfdoorsDat(std::string_view file_name);
 void ReadJumperDat(std::string_view file_name);
 void ReadTribbsSys(std::string_view file_name);
+void ReadDoor32Sys(std::string_view file_name);
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr std::array kFormats = {
     DropFileFormat{"SPITFIRE", kBbsSpitfire, "SFDOORS.DAT", ReadSfdoorsDat},
     DropFileFormat{"2AM", kBbs2am, "JUMPER.DAT", ReadJumperDat},
     DropFileFormat{"TRIBBS", kBbsTribbs, "TRIBBS.SYS", ReadTribbsSys},
+    DropFileFormat{"DOOR32", kBbsDoor32, "DOOR32.SYS", ReadDoor32Sys},
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr uint8_t kRipFlag = 0x02;
 // The drop file is only read; opened for reading, a write-protected one opens too.
 void ReadRecord(std::string_view name, std::string_view open_error, PcboardRecord& record) {
   ByteFile file;
-  file.Assign(Door.DropFilePath.str() + std::string(name));
+  file.Assign(DropFileFullName(name));
   if (file.TryReset(DosAccess::Read) != 0) DropFileError(open_error);
   file.Read(record.data(), record.size());
   file.Close();

@@ -45,16 +45,23 @@ void ApplySwitch(char letter, std::string_view value) {
   }
 }
 
+// A BBS of today names its drop file outright (--dropfile=PATH), in the case the file
+// system has it.
+constexpr std::string_view kDropFileOption = "--DROPFILE=";
+
 }  // namespace
 
 void ParseCommandLine() {
   Door.ForceLocal = false;
   Door.DropFilePath.clear();
+  Door.DropFileName.clear();
   Door.ConfigNodeSuffix.clear();
   for (int i = 1; i <= ParamCount(); ++i) {
     const String255 argument = UpperCaseText(ParamStr(i));
     const std::string_view text = argument;
     if (text.size() >= 2 && text[0] == '/') ApplySwitch(text[1], text.substr(2));
+    if (text.starts_with(kDropFileOption))
+      Door.DropFileName = ParamStr(i).substr(kDropFileOption.size());
   }
 }
 

@@ -6,6 +6,8 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/dos_file_system.h"
 #include "machine/host.h"
@@ -37,6 +39,9 @@ class TestHost final : public Host {
   void SetWire(int port, ComWire* wire) {
     if (port >= 1 && port <= 4) wires_[port - 1] = wire;
   }
+  void OfferHandle(int port, int32_t handle) override { OfferedHandles.emplace_back(port, handle); }
+  // Each port and handle a drop file offered, in order.
+  std::vector<std::pair<int, int32_t>> OfferedHandles;
 
   void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                 uint8_t second);

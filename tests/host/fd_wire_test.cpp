@@ -427,7 +427,7 @@ TEST(FdWireOpenTest, RefusesWhatIsNoWire) {
       {"fd:" + std::to_string(pipe_ends[0]), "not open for reading and writing"},
       {"fd:x", "not a descriptor number"},
       {"tty:/nonexistent/ttyS9", "No such file or directory"},
-      {"modem", "a wire is tty:PATH, fd:N or stdio"},
+      {"modem", "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH"},
   };
   for (const auto& c : cases) {
     std::string reason;

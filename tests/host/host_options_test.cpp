@@ -41,6 +41,27 @@ TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
               testing::ElementsAre("vekbbs", "/L", "/M2", "/P/SRV/BBS/NODE1", "-x", "--verbose"));
 }
 
+// What a BBS of today puts on the line: the door's drop file stays the door's.
+TEST(HostOptionsTest, TakesTheCallersEndAndThePaths) {
+  CommandLine line{"vekbbs",
+                   "--telnet",
+                   "/M1",
+                   "--utf8",
+                   "--dir=/doors",
+                   "--screen-log=a.log",
+                   "--dropfile=/tmp/door32.sys"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
+  EXPECT_TRUE(options.Telnet);
+  EXPECT_TRUE(options.Utf8);
+  EXPECT_FALSE(options.Headless);
+  EXPECT_EQ(options.Directory, "/doors");
+  EXPECT_EQ(options.ScreenLog, "a.log");
+  EXPECT_THAT(options.ProgramArguments,
+              testing::ElementsAre("vekbbs", "/M1", "--dropfile=/tmp/door32.sys"));
+}
+
 TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
   CommandLine line{"door", "/M1", ""};
   HostOptions options;
@@ -56,7 +77,9 @@ TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
 
 TEST(HostOptionsTest, AcceptsEveryWireForm) {
   for (const char* argument : {"--com1=tty:/dev/pts/3", "--com2=tty:relative/path", "--com3=fd:0",
-                               "--com3=fd:017", "--com4=stdio"}) {
+                               "--com3=fd:017", "--com4=stdio", "--com1=tcp:127.0.0.1:2323",
+                               "--com1=tcp:[::1]:23", "--com1=tcp:bbs.local:65535",
+                               "--com2=unix:/run/bbs/door.sock", "--com2=unix:relative.sock"}) {
     SCOPED_TRACE(argument);
     CommandLine line{"vekbbs", argument};
     HostOptions options;
@@ -91,7 +114,22 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
       {{"--com1=fd:99999999999999999999"}, "--com1=fd:99999999999999999999"},
       {{"--com1=STDIO"}, "--com1=STDIO"},
       {{"--com1=socket:1"}, "--com1=socket:1"},
+      {{"--com1=tcp:"}, "--com1=tcp:"},
+      {{"--com1=tcp:localhost"}, "--com1=tcp:localhost"},
+      {{"--com1=tcp:localhost:"}, "--com1=tcp:localhost:"},
+      {{"--com1=tcp::23"}, "--com1=tcp::23"},
+      {{"--com1=tcp:[]:23"}, "--com1=tcp:[]:23"},
+      {{"--com1=tcp:localhost:0"}, "--com1=tcp:localhost:0"},
+      {{"--com1=tcp:localhost:65536"}, "--com1=tcp:localhost:65536"},
+      {{"--com1=tcp:localhost:23x"}, "--com1=tcp:localhost:23x"},
+      {{"--com1=unix:"}, "--com1=unix:"},
       {{"--headless=yes"}, "--headless=yes"},
+      {{"--telnet=on"}, "--telnet=on"},
+      {{"--utf8x"}, "--utf8x"},
+      {{"--dir"}, "--dir"},
+      {{"--dir="}, "--dir="},
+      {{"--screen-log"}, "--screen-log"},
+      {{"--screen-log="}, "--screen-log="},
       {{"/L", "--com2=stdio", "--com2=fd:4"}, "--com2=fd:4"},
   };
   for (const auto& c : kCases) {

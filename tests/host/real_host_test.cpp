@@ -132,6 +132,7 @@ class RealHostOnTerminalTest : public testing::Test {
   // The program in the child: waits until the BIOS buffer is full, then takes every typed
   // key out of it; most of them waited in the host until there was room.
   static void TakeTypedKeys() {
+    TheHost().Idle();  // the view starts at the program's first wait
     if (!static_cast<RealHost&>(TheHost()).ViewRunning()) Halt(kSkipped);
     int column = 4;
     for (const char c : std::string_view("Keys \xC9\xCD\xBB"))

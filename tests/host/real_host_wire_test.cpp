@@ -1,7 +1,9 @@
 // The real host's COM wires: opened when the door first asks, pumped by its waits, reported
 // on the local screen when they cannot be opened, and the caller's terminal hanging up as a
 // lost carrier.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -182,6 +185,28 @@ const OpenFailureCase kOpenFailures[] = {
      "Bad file descriptor"},
     {"MissingDevice", [] { return std::string("tty:/nonexistent/ttyS9"); },
      "No such file or directory"},
+    {"PlainFile",
+     [] {
+       // A drop file's handle that names a file the door inherited, say.
+       return "fd:" + std::to_string(fileno(tmpfile()));
+     },
+     "a plain file, not a line"},
+    {"MissingSocketPath", [] { return std::string("unix:/nonexistent/door.sock"); },
+     "No such file or directory"},
+    {"RefusedPort",
+     [] {
+       // A port that was just free: nobody listens there.
+       const int s = socket(AF_INET, SOCK_STREAM, 0);
+       sockaddr_in address{};
+       address.sin_family = AF_INET;
+       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+       bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+       socklen_t length = sizeof address;
+       getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+       close(s);
+       return "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+     },
+     "Connection refused"},
 };
 
 class RealHostWireOpenTest : public RealHostWireTest,

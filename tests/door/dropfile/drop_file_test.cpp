@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error in opening \"Callinfo.bbs\""},
         MissingCase{kBbsSpitfire, 1, "Opening \"SFDOORS.DAT\".", "Cannot load SFDOORS.DAT"},
         MissingCase{kBbs2am, 1, "Opening JUMPER.DAT", "Cannot open JUMPER.DAT"},
-        MissingCase{kBbsTribbs, 1, "Opening TRIBBS.SYS", "Cannot open TRIBBS.SYS"}),
+        MissingCase{kBbsTribbs, 1, "Opening TRIBBS.SYS", "Cannot open TRIBBS.SYS"},
+        MissingCase{kBbsDoor32, 1, "Opening \"DOOR32.SYS\".", "Cannot load DOOR32.SYS"}),
     [](const auto& info) {
       return "Type" + std::to_string(info.param.bbs_type) + "Node" +
              std::to_string(info.param.node);
@@ -119,6 +120,37 @@ TEST_F(DropFileTest, AnUpperCasedPathFindsLowerCaseDirectoriesAndFiles) {
       EXPECT_EQ(host.ScreenText().find("ERROR"), std::string::npos) << path << " " << int{type};
       EXPECT_FALSE(Door.UserFirstName.empty()) << path << " " << int{type};
     }
+  }
+}
+
+// --dropfile=PATH names the file itself: neither the reader's own name nor /P counts then.
+TEST_F(DropFileTest, ADropFileNamedOnTheCommandLineIsReadWhateverItsName) {
+  std::filesystem::create_directories(node.Path("temp/node7"));
+  const struct {
+    uint8_t Type;
+    std::string Contents;
+  } cases[] = {
+      {kBbsDoor32, NumberedLines(11, {{1, "2"}, {6, "Ann Lee"}})},
+      {kBbsDoorSys, NumberedLines(20, {{1, "COM2:"}, {10, "Ann Lee"}})},
+      {kBbsRbbs, NumberedLines(8, {{4, "COM1"}, {7, "Ann"}})},
+      {kBbsPcb12, std::string(14, ' ') + "ANN LEE" + std::string(107, ' ')},
+  };
+  for (const auto& c : cases) {
+    node.WriteFile("temp/node7/drop.txt", c.Contents);
+    StartRun();
+    CrtInit();
+    StoreConfigDefaults();
+    Door.NodeNumber = 1;
+    Door.BbsType = static_cast<BbsType>(c.Type);
+    EXPECT_EQ(Run(
+                  [] {
+                    ParseCommandLine();
+                    ReadDropFile();
+                  },
+                  {"/P/nowhere", "--dropfile=" + node.Path("temp/node7/drop.txt").string()}),
+              0);
+    EXPECT_EQ(host.ScreenText().find("ERROR"), std::string::npos) << int{c.Type};
+    EXPECT_EQ(Door.UserFirstName.str(), "ANN") << int{c.Type};
   }
 }
 

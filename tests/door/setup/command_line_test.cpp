@@ -30,13 +30,15 @@ TEST_P(SwitchTest, SetsItsFieldAndNoOther) {
   const SwitchCase& c = GetParam();
   StoreStartupValues();
   Door.BbsType = kBbsLocal;
-  // Left from before: the parser starts these three over.
+  // Left from before: the parser starts these four over.
   Door.ForceLocal = true;
   Door.DropFilePath = "OLD\\";
+  Door.DropFileName = "OLD.SYS";
   Door.ConfigNodeSuffix = "9";
   ConfigFields expected = CurrentConfigFields();
   expected.ForceLocal = false;
   expected.DropFilePath.clear();
+  expected.DropFileName.clear();
   expected.ConfigNodeSuffix.clear();
   c.change(expected);
   EXPECT_EQ(Run(ParseCommandLine, c.arguments), 0);
@@ -74,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"Rip", {"/R"}, [](ConfigFields& f) { f.LocalRipRequested = true; }},
         SwitchCase{"ScreenOff", {"/v"}, [](ConfigFields& f) { f.LocalScreenOff = true; }},
         SwitchCase{"NetworkTimeSlice", {"/W"}, [](ConfigFields& f) { f.NetworkTimeSlice = true; }},
+        SwitchCase{"DropFileKeepsItsCase",
+                   {"--dropfile=/srv/Mystic/temp1/door32.sys"},
+                   [](ConfigFields& f) { f.DropFileName = "/srv/Mystic/temp1/door32.sys"; }},
+        SwitchCase{"DropFileOptionInAnyCase",
+                   {"--DropFile=Door.Sys", "/P/bbs"},
+                   [](ConfigFields& f) {
+                     f.DropFileName = "Door.Sys";
+                     f.DropFilePath = "/BBS\\";
+                   }},
+        SwitchCase{"DropFileWithoutEqualsIgnored", {"--dropfile"}, [](ConfigFields&) {}},
         SwitchCase{"OthersIgnored",
                    {"/", "/X5", "B38400", "-C2", "2", "", "//C2", "\xFF"},
                    [](ConfigFields&) {}},

@@ -22,7 +22,7 @@ struct ConfigFields {
   std::array<uint16_t, 4> PortBase = {};
   std::array<uint8_t, 4> PortIrq = {};
   int ComPort = 0, NodeNumber = 0;
-  std::string DropFilePath;
+  std::string DropFilePath, DropFileName;
   bool ForceLocal = false;
   std::string ConfigNodeSuffix;
   bool LocalRipRequested = false, LocalScreenOff = false, NetworkTimeSlice = false;
@@ -50,6 +50,7 @@ inline ConfigFields CurrentConfigFields() {
   f.ComPort = Door.ComPort;
   f.NodeNumber = Door.NodeNumber;
   f.DropFilePath = Door.DropFilePath.str();
+  f.DropFileName = Door.DropFileName.str();
   f.ForceLocal = Door.ForceLocal;
   f.ConfigNodeSuffix = Door.ConfigNodeSuffix.str();
   f.LocalRipRequested = Door.LocalRipRequested;
@@ -99,9 +100,10 @@ inline std::ostream& operator<<(std::ostream& out, const ConfigFields& f) {
   for (size_t i = 0; i < 4; ++i)
     out << " " << std::hex << f.PortBase[i] << std::dec << "/" << int{f.PortIrq[i]};
   return out << ", ComPort " << f.ComPort << ", NodeNumber " << f.NodeNumber << ", DropFilePath \""
-             << f.DropFilePath << "\", ForceLocal " << f.ForceLocal << ", suffix \""
-             << f.ConfigNodeSuffix << "\", rip " << f.LocalRipRequested << ", screen off "
-             << f.LocalScreenOff << ", /W " << f.NetworkTimeSlice << "}";
+             << f.DropFilePath << "\", DropFileName \"" << f.DropFileName << "\", ForceLocal "
+             << f.ForceLocal << ", suffix \"" << f.ConfigNodeSuffix << "\", rip "
+             << f.LocalRipRequested << ", screen off " << f.LocalScreenOff << ", /W "
+             << f.NetworkTimeSlice << "}";
 }
 
 }  // namespace vek

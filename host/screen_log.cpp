@@ -1,0 +1,69 @@
+#include "host/screen_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace vek {
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The files a wire's descriptors are, as far as they are known before it opens.
+std::vector<struct stat> FilesOf(std::string_view wire) {
+  std::vector<struct stat> files;
+  const auto add_descriptor = [&](int fd) {
+    struct stat file {};
+    if (fstat(fd, &file) == 0) files.push_back(file);
+  };
+  if (wire == "stdio") {
+    add_descriptor(STDIN_FILENO);
+    add_descriptor(STDOUT_FILENO);
+  } else if (wire.starts_with("fd:")) {
+    int fd = -1;
+    const std::string_view digits = wire.substr(3);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (error == std::errc{} && end == digits.data() + digits.size()) add_descriptor(fd);
+  } else if (wire.starts_with("tty:")) {
+    struct stat file {};
+    if (stat(std::string(wire.substr(4)).c_str(), &file) == 0) files.push_back(file);
+  }
+  return files;
+}
+
+}  // namespace
+
+ScreenLog::~ScreenLog() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ScreenLog::OpenFile(const std::string& path, std::string& reason) {
+  fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) reason = std::strerror(errno);
+  return fd_ >= 0;
+}
+
+void WriteLogLine(int fd, std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
+}
+
+bool StandardErrorIsAWire(const std::map<int, std::string>& wires) {
+  struct stat error_output {};
+  if (fstat(STDERR_FILENO, &error_output) != 0) return false;
+  for (const auto& [port, wire] : wires)
+    for (const struct stat& file : FilesOf(wire))
+      if (SameFile(file, error_output)) return true;
+  return false;
+}
+
+}  // namespace vek

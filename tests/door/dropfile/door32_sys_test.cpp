@@ -1,0 +1,132 @@
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/door/dropfile/drop_file_fixture.h"
+
+namespace vek {
+namespace {
+
+using Offers = std::vector<std::pair<int, int32_t>>;
+
+std::string Door32Sys(const std::string& comm_type, const std::string& handle,
+                      const std::string& real_name, const std::string& alias,
+                      const std::string& emulation) {
+  return NumberedLines(11, {{1, comm_type},
+                            {2, handle},
+                            {3, "38400"},
+                            {4, "Mystic 1.12 A48"},
+                            {5, "7"},
+                            {6, real_name},
+                            {7, alias},
+                            {8, "100"},
+                            {9, "45"},
+                            {10, emulation},
+                            {11, "3"}});
+}
+
+struct Door32Case {
+  const char* name;
+  std::string contents;
+  Caller caller;
+  int node;
+  Offers offered;  // the handles offered to the host for a port
+  friend void PrintTo(const Door32Case& c, std::ostream* out) { *out << c.name; }
+};
+
+class Door32SysTest : public DropFileTest, public ::testing::WithParamInterface<Door32Case> {};
+
+TEST_P(Door32SysTest, ReadsTheCallerAndOffersTheHandle) {
+  const Door32Case& c = GetParam();
+  EXPECT_EQ(ReadAs(kBbsDoor32, "DOOR32.SYS", c.contents), 0);
+  EXPECT_EQ(CurrentCaller(), c.caller);
+  EXPECT_EQ(Door.NodeNumber, c.node);
+  EXPECT_EQ(host.OfferedHandles, c.offered);
+  EXPECT_EQ(host.ScreenText(), "Opening \"DOOR32.SYS\".");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Door32SysTest,
+    ::testing::Values(Door32Case{"TelnetOnItsSocket",
+                                 Door32Sys("2", "5", "John Smith", "jsmith", "1"),
+                                 Caller{"JOHN", "SMITH", 1, 38400, false, 3, 100, 45},
+                                 3,
+                                 {{1, 5}}},
+                      Door32Case{"TelnetOnStdin",
+                                 Door32Sys("2", "0", "Ann Lee", "ann", "1"),
+                                 Caller{"ANN", "LEE", 1, 38400, false, 3, 100, 45},
+                                 3,
+                                 {{1, 0}}},
+                      Door32Case{"SerialUsesComOneToo",
+                                 Door32Sys("1", "4", "Ann Lee", "ann", "0"),
+                                 Caller{"ANN", "LEE", 1, 38400, false, 1, 100, 45},
+                                 3,
+                                 {{1, 4}}},
+                      Door32Case{"LocalOffersNoHandle",
+                                 Door32Sys("0", "5", "Sam Sysop", "sam", "1"),
+                                 Caller{"SAM", "SYSOP", 0, 38400, true, 3, 100, 45},
+                                 3,
+                                 {}},
+                      Door32Case{"WordForCommTypeIsLocal",
+                                 Door32Sys("telnet", "5", "A B", "c", "1"),
+                                 Caller{"A", "B", 0, 38400, true, 3, 100, 45},
+                                 3,
+                                 {}},
+                      Door32Case{"AliasWhenNoRealName",
+                                 Door32Sys("2", "0", "", "Cool Dude", "1"),
+                                 Caller{"COOL", "DUDE", 1, 38400, false, 3, 100, 45},
+                                 3,
+                                 {{1, 0}}},
+                      Door32Case{"AliasWhenRealNameIsBlanks",
+                                 Door32Sys("2", "0", "   ", "loner", "1"),
+                                 Caller{"LONER", "", 1, 38400, false, 3, 100, 45},
+                                 3,
+                                 {{1, 0}}},
+                      Door32Case{"ThreeWordName",
+                                 Door32Sys("2", "0", "Mary Ann Lee", "m", "1"),
+                                 Caller{"MARY", "ANNLEE", 1, 38400, false, 3, 100, 45},
+                                 3,
+                                 {{1, 0}}},
+                      Door32Case{"RipTerminal",
+                                 Door32Sys("2", "0", "A B", "c", "3"),
+                                 Caller{"A", "B", 1, 38400, false, 5, 100, 45},
+                                 3,
+                                 {{1, 0}}},
+                      // A file cut short after the handle: the rest reads as empty lines.
+                      Door32Case{"OnlyTheFirstTwoLines",
+                                 "2\r\n6\r\n",
+                                 Caller{"", "", 1, 0, false, 1, 0, 0},
+                                 1,
+                                 {{1, 6}}},
+                      Door32Case{
+                          "EmptyFileIsLocal", "", Caller{"", "", 0, 0, true, 1, 0, 0}, 1, {}},
+                      // WWIV gives the time left in seconds: far above the cap, so the cap holds.
+                      Door32Case{"SecondsForMinutesAreCapped",
+                                 "0\n0\n38400\nWWIV 5.7\n1\nJoe Caller\njoe\n30\n3540\n1\n2\n",
+                                 Caller{"JOE", "CALLER", 0, 38400, true, 3, 30, 999},
+                                 2,
+                                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropFileTest, Door32EmulationsMapToDisplayModes) {
+  const std::pair<const char*, int> cases[] = {
+      {"0", kDisplayPlain}, {"1", kDisplayAnsi},  {"2", kDisplayAnsi},   {"3", kDisplayRip},
+      {"4", kDisplayAnsi},  {"5", kDisplayPlain}, {"-1", kDisplayPlain}, {"", kDisplayPlain},
+  };
+  for (const auto& [emulation, mode] : cases) {
+    StartRun();
+    StoreConfigDefaults();
+    EXPECT_EQ(ReadAs(kBbsDoor32, "DOOR32.SYS", Door32Sys("2", "0", "A B", "c", emulation)), 0);
+    EXPECT_EQ(Door.DisplayMode, mode) << "emulation " << emulation;
+  }
+}
+
+// ENiGMA and WWIV write the name in lower case.
+TEST_F(DropFileTest, Door32IsFoundInAnyCase) {
+  EXPECT_EQ(ReadAs(kBbsDoor32, "door32.sys", Door32Sys("2", "0", "A B", "c", "1")), 0);
+  EXPECT_EQ(Door.UserFirstName.str(), "A");
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,127 @@
+// The log of the local screen when nobody watches it: each finished line as UTF-8 text, to
+// the file asked for or to standard error, and never to the caller.
+#include "host/screen_log.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "host/real_host.h"
+#include "machine/per_run.h"
+#include "runtime/crt.h"
+#include "runtime/program.h"
+#include "tests/support/scratch_dir.h"
+
+namespace vek {
+namespace {
+
+// Runs body on a real host made from options; gives the exit code.
+int RunOnHost(const HostOptions& options, const std::function<void()>& body) {
+  StartRun();
+  RealHost host(options);
+  AttachHost(&host);
+  host.Start();
+  const int code = RunProgram(
+      [&] {
+        CrtInit();
+        body();
+      },
+      {"vekbbs"});
+  host.Finish();
+  AttachHost(nullptr);
+  return code;
+}
+
+void ShowStartupError() {
+  CrtWrite("\a\a");
+  CrtWriteLine("ERROR: Configuration file, VEK.CTL, is missing!");
+  CrtWrite("\a\a");
+}
+
+TEST(ScreenLogTest, AFileGetsEachFinishedLineAsText) {
+  ScratchDir dir;
+  HostOptions options;
+  options.Headless = true;
+  options.ScreenLog = dir.Path("screen.log").string();
+  dir.WriteFile("screen.log", "earlier\n");
+  RunOnHost(options, [] {
+    ShowStartupError();
+    CrtWriteLine("\xc9\xcd\xbb Caf\x82");
+    CrtWrite(std::string(85, 'x'));  // wraps: the first 80 make a line
+    GotoXY(1, 25);
+    CrtWrite("status line");  // never finished by a line feed
+  });
+  EXPECT_EQ(dir.ReadFile("screen.log"),
+            "earlier\n"
+            "ERROR: Configuration file, VEK.CTL, is missing!\n"
+            "\u2554\u2550\u2557 Caf\u00e9\n" +
+                std::string(80, 'x') + "\n");
+}
+
+// Headless and without a log file: a start-up error is no longer lost.
+TEST(ScreenLogDeathTest, HeadlessTheLinesGoToStandardError) {
+  EXPECT_EXIT(
+      {
+        HostOptions options;
+        options.Headless = true;
+        RunOnHost(options, ShowStartupError);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "^ERROR: Configuration file, VEK.CTL, is missing!\n$");
+}
+
+TEST(ScreenLogDeathTest, AFileThatCannotBeOpenedIsSaidAndStandardErrorTakesTheLines) {
+  EXPECT_EXIT(
+      {
+        HostOptions options;
+        options.Headless = true;
+        options.ScreenLog = "/nonexistent/screen.log";
+        RunOnHost(options, [] { CrtWriteLine("Carrier Dropped, returning to BBS."); });
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "^vekbbs: --screen-log=/nonexistent/screen.log: No such file or directory\n"
+      "Carrier Dropped, returning to BBS.\n$");
+}
+
+// A BBS that hands the caller over on stderr too: the caller never reads the log.
+TEST(ScreenLogDeathTest, StandardErrorThatIsTheCallersWireGetsNothing) {
+  EXPECT_EXIT(
+      {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(2);
+        int master = -1;
+        int slave = -1;
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) std::_Exit(2);
+        const int saved = dup(STDERR_FILENO);
+        dup2(pair[0], STDERR_FILENO);
+        const bool socket_seen = StandardErrorIsAWire({{1, "fd:" + std::to_string(pair[0])}});
+        const bool other_seen = StandardErrorIsAWire({{1, "fd:" + std::to_string(pair[1])}});
+        dup2(slave, STDERR_FILENO);
+        const bool pty_seen = StandardErrorIsAWire({{2, std::string("tty:") + name}});
+
+        dup2(pair[0], STDERR_FILENO);
+        HostOptions options;
+        options.Headless = true;
+        options.ComWires[1] = "fd:" + std::to_string(pair[0]);
+        RunOnHost(options, ShowStartupError);
+        fcntl(pair[1], F_SETFL, O_NONBLOCK);
+        char buffer[256];
+        const bool caller_read_nothing = read(pair[1], buffer, sizeof buffer) < 0;
+        dup2(saved, STDERR_FILENO);
+        std::fprintf(stderr, "%d%d%d%d", socket_seen, other_seen, pty_seen, caller_read_nothing);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "^1011$");
+}
+
+}  // namespace
+}  // namespace vek
