@@ -1,12 +1,25 @@
-// Interrupt 10h (video) and 11h (equipment list) for the colour text screen.
+// Interrupt 10h (video) and 11h (equipment list) for the text screen, answered as the
+// machine's video adapter answers them.
 #include "machine/host.h"
 #include "machine/interrupts.h"
 #include "machine/video.h"
+#include "machine/video_adapter.h"
 
 namespace vek {
 namespace {
 
-constexpr uint16_t kEquipmentColor80 = 0x0020;  // initial video mode: 80 x 25 colour
+// Bits 5-4 of the equipment word, the initial video mode.
+constexpr uint16_t kEquipmentColor80 = 0x0020;  // 80 x 25 colour
+constexpr uint16_t kEquipmentMono80 = 0x0030;   // 80 x 25 monochrome
+
+bool HasEgaBios() {
+  return Adapter.Kind != VideoAdapterKind::Monochrome && Adapter.Kind != VideoAdapterKind::Cga;
+}
+
+bool MonochromeDisplay() {
+  return Adapter.Kind == VideoAdapterKind::Monochrome ||
+         Adapter.Kind == VideoAdapterKind::EgaMonochrome;
+}
 
 void SetMode(Registers& r) {
   Video.Mode = static_cast<uint8_t>(r.AL() & 0x7F);
@@ -32,17 +45,26 @@ void GetCursor(Registers& r) {
   r.SetCL(Video.CursorEnd);
 }
 
-// The adapter is a VGA with colour and the standard 16-line font.
+// Writes the character in AL with the attribute in BL, CX times, from the cursor on; the
+// cursor stays where it is, so even the last cell of the screen is written without a scroll.
+void WriteCharacterAndAttribute(Registers& r) {
+  int cell = Video.CursorRow * VideoMemory::kColumns + Video.CursorColumn;
+  for (uint16_t n = 0; n < r.CX && cell < VideoMemory::kRows * VideoMemory::kColumns; ++n, ++cell)
+    Video.Cells[cell / VideoMemory::kColumns][cell % VideoMemory::kColumns] =
+        VideoCell{r.AL(), r.BL()};
+}
+
+// An adapter without an EGA BIOS leaves the registers as they were.
 void EgaInformation(Registers& r) {
-  if (r.BL() != 0x10) return;
-  r.SetBH(0);     // colour
-  r.SetBL(3);     // 256 KB
-  r.CX = 0x0009;  // switch settings of an enhanced colour display
+  if (r.BL() != 0x10 || !HasEgaBios()) return;
+  r.SetBH(MonochromeDisplay() ? 1 : 0);
+  r.SetBL(3);                                    // 256 KB
+  r.CX = MonochromeDisplay() ? 0x000B : 0x0009;  // switch settings of the display
 }
 
 void FontInformation(Registers& r) {
-  if (r.AL() != 0x30) return;
-  r.CX = 16;
+  if (r.AL() != 0x30 || !HasEgaBios()) return;
+  r.CX = Adapter.Kind == VideoAdapterKind::Vga ? 16 : 14;
   r.SetDL(VideoMemory::kRows - 1);
 }
 
@@ -102,7 +124,7 @@ void GetMode(Registers& r) {
 
 void VideoBiosService(uint8_t number, Registers& r) {
   if (number == 0x11) {
-    r.AX = kEquipmentColor80;
+    r.AX = MonochromeDisplay() ? kEquipmentMono80 : kEquipmentColor80;
     return;
   }
   switch (r.AH()) {
@@ -117,6 +139,9 @@ void VideoBiosService(uint8_t number, Registers& r) {
       break;
     case 0x03:
       GetCursor(r);
+      break;
+    case 0x09:
+      WriteCharacterAndAttribute(r);
       break;
     case 0x0E:
       TeletypeOutput(r);
