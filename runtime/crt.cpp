@@ -162,6 +162,27 @@ char ReadKey() {
   return static_cast<char>(character);
 }
 
+String255 CrtReadLine() {
+  String255 line;
+  for (;;) {
+    const char key = ReadKey();
+    if (key == 0) {
+      ReadKey();  // the scan code
+    } else if (key == '\r') {
+      break;
+    } else if (key == '\b') {
+      if (line.empty()) continue;
+      line.pop_back();
+      CrtWrite("\b \b");
+    } else if (static_cast<uint8_t>(key) >= ' ' && line.size() < String255::kCapacity) {
+      line += key;
+      CrtWriteChar(key);
+    }
+  }
+  CrtWriteLine();
+  return line;
+}
+
 void Delay(uint16_t milliseconds) {
   TheHost().Delay(milliseconds);
 }

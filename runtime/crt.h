@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/short_string.h"
+
 namespace vek {
 
 struct CrtState {
@@ -43,6 +45,10 @@ void CrtWriteLine(std::string_view text = {});
 bool KeyPressed();
 // Waits for a key; an extended key gives 0 and then its scan code on the next call.
 char ReadKey();
+// A line typed at the keyboard, as ReadLn of the console gave it: echoed, backspace takes
+// back a character, Enter ends it and moves to the next line; extended keys and other
+// control keys are ignored.
+String255 CrtReadLine();
 
 void Delay(uint16_t milliseconds);
 

@@ -3,7 +3,6 @@
 
 #include "door/base/door_context.h"
 #include "door/base/text_rules.h"
-#include "door/console/input.h"
 #include "door/dropfile/drop_file.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
@@ -25,9 +24,11 @@ constexpr std::string_view kInputMark = ">";
 constexpr int16_t kLocalMinutes = 120;
 constexpr uint16_t kLocalSecurity = 255;
 
+// The run time's own line input: the door's key wait would end the call before the caller
+// has any time.
 String255 AskLine() {
   CrtWrite(kInputMark);
-  return ConsoleReadLine();
+  return CrtReadLine();
 }
 
 }  // namespace

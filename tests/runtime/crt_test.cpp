@@ -101,6 +101,18 @@ TEST_F(CrtTest, ExtendedKeysGiveZeroThenTheScanCode) {
   EXPECT_FALSE(KeyPressed());
 }
 
+TEST_F(CrtTest, ReadLineEchoesEditsAndIgnoresWhatIsNoText) {
+  host.TypeKeys("ax");
+  host.TypeKeyCode(KeyCode(59, 0));  // F1
+  host.TypeKeys("\b\b\b\x01\x1b" "b\r");
+  String255 line;
+  Run([&] { line = CrtReadLine(); });
+  EXPECT_EQ(line, "b");
+  EXPECT_EQ(host.ScreenText(), "b");
+  EXPECT_EQ(WhereY(), 2);
+  EXPECT_FALSE(host.KeysPending());
+}
+
 TEST_F(CrtTest, DelayMovesTheClockWithoutSleeping) {
   Delay(2000);
   EXPECT_EQ(host.ElapsedMilliseconds(), 2000u);
