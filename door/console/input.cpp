@@ -8,6 +8,8 @@
 #include "door/comm/port.h"
 #include "door/console/carrier.h"
 #include "door/console/output.h"
+#include "door/console/status_line.h"
+#include "door/console/sysop_keys.h"
 #include "machine/interrupts.h"
 #include "runtime/crt.h"
 
@@ -22,10 +24,10 @@ constexpr char kCtrlN = 14;
 constexpr std::string_view kRubOut = "\b \b";
 
 // A key of the local keyboard. An extended key (a zero byte, then its scan code) is the
-// sysop's and never reaches the door's prompts.
+// sysop's and never reaches the door's prompts as itself.
 char ReadLocalKey() {
-  const char key = ReadKey();
-  if (key == 0 && KeyPressed()) ReadKey();
+  char key = ReadKey();
+  if (key == 0 && KeyPressed()) HandleSysopKey(static_cast<uint8_t>(ReadKey()), key);
   return key;
 }
 
@@ -57,11 +59,18 @@ char WaitForAnyKeySource() {
   char key = 0;
   for (;;) {
     if (!Door.LocalMode) TakeRemoteKey(key);
-    // Both sources in one pass: the local key wins.
-    if (KeyPressed()) key = ReadLocalKey();
+    // Both sources in one pass: the local key wins, and the key is the sysop's.
+    if (KeyPressed()) {
+      key = ReadLocalKey();
+      Door.LastKeyRemote = false;
+    }
     if (key == 0 && Door.WaitPassCount % 100 == 99) ReleaseTimeSlice();
     ++Door.WaitPassCount;
-    if (Door.StatusLineEnabled && Door.WaitPassCount > 1000) Door.WaitPassCount = 0;
+    // The status line and the time limit on the first pass, and every 1001 after it.
+    if (Door.StatusLineEnabled) {
+      if (Door.WaitPassCount == 1) UpdateStatusLine();
+      if (Door.WaitPassCount > 1000) Door.WaitPassCount = 0;
+    }
     if (key != 0) return key;
     Tick();
   }

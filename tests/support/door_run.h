@@ -26,7 +26,7 @@ class DoorRunTest : public ::testing::Test {
   }
 
   // The console as the start-up leaves it for a local run: colour screen, light grey on
-  // black, window above the status row.
+  // black, window above the status row, an hour for the caller from the clock's start.
   void StartLocalConsole() {
     CrtInit();
     Door.LocalMode = true;
@@ -38,7 +38,25 @@ class DoorRunTest : public ::testing::Test {
     Door.StatusBackground = 1;
     Door.CommandStackingEnabled = true;
     Door.StatusLineEnabled = true;
+    Door.TimeAllowed = 60;
+    Door.StartTime = ClockTime{12, 0, 0};
+    Door.UserFirstName = "JOE";
+    Door.UserLastName = "CALLER";
+    Door.NodeNumber = 1;
     Window(1, 1, 80, 24);
+  }
+
+  // The local screen's text window, rows 1 to 24, without the status row below it.
+  std::string WindowText() const {
+    const std::string text = host.ScreenText();
+    std::string window;
+    int row = 1;
+    for (const char c : text) {
+      if (c == '\n' && ++row > 24) break;
+      window += c;
+    }
+    window.erase(window.find_last_not_of('\n') + 1);
+    return window;
   }
 
   TestHost host;

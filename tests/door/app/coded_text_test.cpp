@@ -63,7 +63,7 @@ TEST_F(CodedTextTest, WaitForKeyIgnoresTheAmpersand) {
   host.TypeKeys("&x!");
   Run([] { WaitForKey(); });
   ASSERT_TRUE(host.KeysPending());   // "!" is left for later
-  EXPECT_EQ(host.ScreenText(), "");  // nothing echoed
+  EXPECT_EQ(WindowText(), "");  // nothing echoed
 }
 
 }  // namespace

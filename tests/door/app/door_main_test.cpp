@@ -35,7 +35,9 @@ TEST_F(DoorMainTest, ShowsTheTitleBoxAndMenuInColour) {
             "                     [I]    -    Instructions\n"
             "                     [Q]    -    Quit\n"
             "\n\n"
-            "Normal Termination");
+            "Normal Termination\n"
+            "\n\n\n\n\n\n"
+            "SAM SYSOP               Vek-BBS - Version 2.00 - Node 1                  119:60");
   EXPECT_EQ(host.AttrAt(18, kTitleRow), 0x0C);      // border light red
   EXPECT_EQ(host.AttrAt(30, kTitleRow + 1), 0x0B);  // program name light cyan
   EXPECT_EQ(host.AttrAt(67, kTitleRow + 1), 0x0C);

@@ -7,7 +7,9 @@
 
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_run.h"
+#include "tests/support/fake_wire.h"
 
 namespace vek {
 namespace {
@@ -86,7 +88,7 @@ TEST_F(ConsoleInputTest, BackspaceEditsAndIsSilentOnAnEmptyLine) {
   ConsoleGotoXY(10, 5);
   host.TypeKeys("\b\r");
   EXPECT_EQ(ReadLines(1), std::vector<std::string>{""});
-  EXPECT_EQ(host.ScreenText(), "");  // no echo at all, only the line end
+  EXPECT_EQ(WindowText(), "");  // no echo at all, only the line end
   EXPECT_EQ(WhereY(), 6);
 }
 
@@ -135,6 +137,59 @@ TEST_F(ConsoleInputTest, StatusOffLetsThePassCountWrap) {
   Run([] { WaitForAnyKeySource(); });
   EXPECT_EQ(Interrupts.Count[0x28], 331u);
   EXPECT_EQ(Door.WaitPassCount, 401);  // 327 idles before the wrap, then 99, 199, 299, 399
+}
+
+TEST_F(ConsoleInputTest, TheTimeIsLookedAtOnTheFirstPassAndEvery1001After) {
+  Door.TimeAllowed = 1;
+  EXPECT_EQ(Run([] { ConsoleReadKey(); }), 0);
+  EXPECT_FALSE(host.Stalled);
+  // An idle call every 100 passes, 10 ms each: an update at least every 110 ms.
+  EXPECT_GE(host.ElapsedMilliseconds(), 60'000u);
+  EXPECT_LE(host.ElapsedMilliseconds(), 60'110u);
+  EXPECT_EQ(WhereY(), 2);  // the one empty line
+
+  // A wait that ends at its first pass still looks.
+  StartRun();
+  StartLocalConsole();
+  Door.TimeAllowed = 1;
+  host.Delay(60'000);
+  Keyboard.Push(KeyCode(0, 'k'));
+  bool returned = false;
+  EXPECT_EQ(Run([&] {
+              ConsoleReadKey();
+              returned = true;
+            }),
+            0);
+  EXPECT_FALSE(returned);
+}
+
+TEST_F(ConsoleInputTest, StatusOffNeverEndsTheCallOnTime) {
+  Door.StatusLineEnabled = false;
+  Door.TimeAllowed = 1;
+  host.PauseIdles(18'000);  // three minutes
+  host.TypeKeys("k");
+  char key = 0;
+  EXPECT_EQ(Run([&] { key = ConsoleReadKey(); }), 0);
+  EXPECT_EQ(key, 'k');
+  EXPECT_GT(host.ElapsedMilliseconds(), 180'000u);
+  EXPECT_EQ(host.ScreenRowTrimmed(25), "");
+}
+
+TEST_F(ConsoleInputTest, BothSourcesInOnePassGiveTheSysopsKey) {
+  FakeWire line;
+  host.SetWire(1, &line);
+  char key = 0;
+  Run([&] {
+    Door.LocalMode = false;
+    OpenCallersLine(DriverKind::Fossil, 19200);
+    line.Type("r");
+    Keyboard.Push(KeyCode(0, 'l'));
+    key = WaitForAnyKeySource();
+  });
+  EXPECT_EQ(key, 'l');
+  EXPECT_FALSE(Door.LastKeyRemote);  // a chat colours it as the sysop's
+  EXPECT_EQ(Door.WaitPassCount, 1);
+  host.SetWire(1, nullptr);
 }
 
 TEST_F(ConsoleInputTest, KeyWaitingReadsNothing) {

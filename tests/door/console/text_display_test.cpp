@@ -95,7 +95,7 @@ TEST_F(TextDisplayTest, CtrlCAbortsAtOnceAndKeepsTheColour) {
   Keyboard.Push(KeyCode(0, 3));  // typed before the first character
   Door.CurrentForeground = 12;
   Show("LONG.TXT");
-  EXPECT_EQ(host.ScreenText(), "");  // only the line end
+  EXPECT_EQ(WindowText(), "");  // only the line end
   EXPECT_EQ(WhereY(), 2);
   EXPECT_EQ(Door.CurrentForeground, 12);
   EXPECT_FALSE(Door.LocalAnsiActive);
@@ -104,7 +104,7 @@ TEST_F(TextDisplayTest, CtrlCAbortsAtOnceAndKeepsTheColour) {
   StartLocalConsole();
   Keyboard.Push(KeyCode(0, 11));  // Ctrl-K
   Show("LONG.TXT");
-  EXPECT_EQ(host.ScreenText(), "");
+  EXPECT_EQ(WindowText(), "");
 }
 
 TEST_F(TextDisplayTest, CtrlSPausesUntilTheNextKey) {
@@ -123,7 +123,7 @@ TEST_F(TextDisplayTest, CtrlSThenCtrlCAborts) {
   Keyboard.Push(KeyCode(0, 19));
   host.TypeKeys("\x03");
   Show("LONG.TXT");
-  EXPECT_EQ(host.ScreenText(), "");
+  EXPECT_EQ(WindowText(), "");
 }
 
 TEST_F(TextDisplayTest, NothingAfterTheEndMarkIsShown) {
