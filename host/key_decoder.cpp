@@ -2,6 +2,8 @@
 
 #include <curses.h>
 
+#include <array>
+
 #include "host/cp437.h"
 #include "machine/keyboard.h"
 
@@ -16,6 +18,14 @@ constexpr uint8_t kScanF1 = 0x3B;
 constexpr uint8_t kScanF11 = 0x85;
 constexpr uint8_t kScanF12 = 0x86;
 constexpr uint8_t kScanAlt1 = 0x78;  // Alt-1 .. Alt-0, Alt-minus, Alt-equals
+// Shift, Ctrl and Alt with F1..F10, and with F11 (F12 is one more).
+constexpr uint8_t kScanShiftF1 = 0x54, kScanCtrlF1 = 0x5E, kScanAltF1 = 0x68;
+constexpr uint8_t kScanShiftF11 = 0x87, kScanCtrlF11 = 0x89, kScanAltF11 = 0x8B;
+constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
+constexpr uint8_t kScanHome = 71, kScanEnd = 79, kScanPageUp = 73, kScanPageDown = 81;
+constexpr uint8_t kScanInsert = 82, kScanDelete = 83;
+// A sequence longer than this is no key's.
+constexpr size_t kLongestSequence = 16;
 
 // The scan code of the US keyboard key that types each printable ASCII character, with or
 // without Shift; a character typed another way (Alt and the keypad) has scan code 0.
@@ -49,30 +59,30 @@ std::optional<uint16_t> DecodeFunctionKey(wint_t code) {
     case KEY_BTAB:
       return KeyCode(kScanTab, 0);
     case KEY_UP:
-      return KeyCode(72, 0);
+      return KeyCode(kScanUp, 0);
     case KEY_DOWN:
-      return KeyCode(80, 0);
+      return KeyCode(kScanDown, 0);
     case KEY_LEFT:
-      return KeyCode(75, 0);
+      return KeyCode(kScanLeft, 0);
     case KEY_RIGHT:
-      return KeyCode(77, 0);
+      return KeyCode(kScanRight, 0);
     // The keypad's corners, as terminals in keypad mode send them.
     case KEY_HOME:
     case KEY_A1:
-      return KeyCode(71, 0);
+      return KeyCode(kScanHome, 0);
     case KEY_END:
     case KEY_C1:
-      return KeyCode(79, 0);
+      return KeyCode(kScanEnd, 0);
     case KEY_PPAGE:
     case KEY_A3:
-      return KeyCode(73, 0);
+      return KeyCode(kScanPageUp, 0);
     case KEY_NPAGE:
     case KEY_C3:
-      return KeyCode(81, 0);
+      return KeyCode(kScanPageDown, 0);
     case KEY_IC:
-      return KeyCode(82, 0);
+      return KeyCode(kScanInsert, 0);
     case KEY_DC:
-      return KeyCode(83, 0);
+      return KeyCode(kScanDelete, 0);
     default:
       break;
   }
@@ -111,7 +121,140 @@ std::optional<uint16_t> DecodeControl(wint_t c) {
   return std::nullopt;
 }
 
+// F1..F12 with xterm's modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4), as the BIOS gives
+// them: a modified F10 is not F10.
+uint16_t FunctionKey(int number, int modifier) {
+  const int held = modifier > 1 ? modifier - 1 : 0;
+  const bool alt = (held & 2) != 0;
+  const bool ctrl = (held & 4) != 0;
+  const bool shift = (held & 1) != 0;
+  if (number <= 10) {
+    const uint8_t first = alt ? kScanAltF1 : ctrl ? kScanCtrlF1 : shift ? kScanShiftF1 : kScanF1;
+    return KeyCode(static_cast<uint8_t>(first + number - 1), 0);
+  }
+  const uint8_t first = alt ? kScanAltF11 : ctrl ? kScanCtrlF11 : shift ? kScanShiftF11 : kScanF11;
+  return KeyCode(static_cast<uint8_t>(first + number - 11), 0);
+}
+
+std::optional<uint16_t> CursorKey(char32_t final) {
+  switch (final) {
+    case U'A':
+      return KeyCode(kScanUp, 0);
+    case U'B':
+      return KeyCode(kScanDown, 0);
+    case U'C':
+      return KeyCode(kScanRight, 0);
+    case U'D':
+      return KeyCode(kScanLeft, 0);
+    case U'H':
+      return KeyCode(kScanHome, 0);
+    case U'F':
+      return KeyCode(kScanEnd, 0);
+    default:
+      return std::nullopt;
+  }
+}
+
+// CSI n ~ of the VT220 and xterm.
+std::optional<uint16_t> TildeKey(int number, int modifier) {
+  switch (number) {
+    case 1:
+    case 7:
+      return KeyCode(kScanHome, 0);
+    case 2:
+      return KeyCode(kScanInsert, 0);
+    case 3:
+      return KeyCode(kScanDelete, 0);
+    case 4:
+    case 8:
+      return KeyCode(kScanEnd, 0);
+    case 5:
+      return KeyCode(kScanPageUp, 0);
+    case 6:
+      return KeyCode(kScanPageDown, 0);
+    default:
+      break;
+  }
+  if (number >= 11 && number <= 15) return FunctionKey(number - 10, modifier);
+  if (number >= 17 && number <= 21) return FunctionKey(number - 11, modifier);
+  if (number == 23 || number == 24) return FunctionKey(number - 12, modifier);
+  return std::nullopt;
+}
+
+// The keypad in application mode: SS3 and a letter for each key.
+std::optional<uint16_t> KeypadKey(char32_t final) {
+  constexpr std::u32string_view kLetters = U"jklmnopqrstuvwxyX";
+  constexpr std::string_view kTyped = "*+,-./0123456789=";
+  if (final == U'M') return DecodeKey(L'\r', false);
+  const size_t at = kLetters.find(final);
+  if (at == std::u32string_view::npos) return std::nullopt;
+  return DecodeKey(static_cast<wint_t>(kTyped[at]), false);
+}
+
+// Up to two numeric parameters ("11;5"); false for private or odd parameters.
+bool ReadParameters(std::u32string_view text, std::array<int, 2>& numbers) {
+  numbers = {0, 0};
+  size_t index = 0;
+  for (const char32_t c : text) {
+    if (c == U';') {
+      if (++index >= numbers.size()) return false;
+    } else if (c >= U'0' && c <= U'9') {
+      numbers[index] = numbers[index] * 10 + static_cast<int>(c - U'0');
+      if (numbers[index] > 999) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<uint16_t> ControlSequenceKey(std::u32string_view parameters, char32_t final) {
+  std::array<int, 2> numbers{};
+  if (!ReadParameters(parameters, numbers)) return std::nullopt;
+  const int modifier = numbers[1];
+  if (final == U'~') return TildeKey(numbers[0], modifier);
+  if (final >= U'P' && final <= U'S')
+    return FunctionKey(static_cast<int>(final - U'P') + 1, modifier);
+  if (final == U'Z') return KeyCode(kScanTab, 0);  // Shift-Tab
+  return CursorKey(final);
+}
+
+std::optional<uint16_t> Ss3Key(std::u32string_view parameters, char32_t final) {
+  std::array<int, 2> numbers{};
+  if (!ReadParameters(parameters, numbers)) return std::nullopt;
+  if (final >= U'P' && final <= U'S')
+    return FunctionKey(static_cast<int>(final - U'P') + 1, numbers[0]);
+  if (const auto key = CursorKey(final)) return key;
+  return KeypadKey(final);
+}
+
 }  // namespace
+
+EscapeMatch MatchEscapeSequence(std::u32string_view text, std::optional<uint16_t>& key) {
+  key.reset();
+  if (text.empty()) return EscapeMatch::Partial;
+  const char32_t introducer = text[0];
+  if (introducer != U'[' && introducer != U'O') return EscapeMatch::NotASequence;
+  // The Linux console's F1..F5.
+  if (introducer == U'[' && text.size() >= 2 && text[1] == U'[') {
+    if (text.size() == 2) return EscapeMatch::Partial;
+    if (text.size() > 3 || text[2] < U'A' || text[2] > U'E') return EscapeMatch::NotASequence;
+    key = FunctionKey(static_cast<int>(text[2] - U'A') + 1, 1);
+    return EscapeMatch::Complete;
+  }
+  // Parameter bytes, intermediate bytes, then the final byte, which must be the last.
+  size_t i = 1;
+  while (i < text.size() && text[i] >= 0x30 && text[i] <= 0x3F) ++i;
+  const size_t parameters_end = i;
+  while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x2F) ++i;
+  if (i == text.size())
+    return text.size() > kLongestSequence ? EscapeMatch::NotASequence : EscapeMatch::Partial;
+  if (text[i] < 0x40 || text[i] > 0x7E || i + 1 != text.size()) return EscapeMatch::NotASequence;
+  if (parameters_end != i) return EscapeMatch::Complete;  // intermediates: no key's
+  const std::u32string_view parameters = text.substr(1, parameters_end - 1);
+  key = introducer == U'[' ? ControlSequenceKey(parameters, text[i]) : Ss3Key(parameters, text[i]);
+  return EscapeMatch::Complete;
+}
 
 std::optional<uint16_t> DecodeKey(wint_t value, bool is_key_code) {
   if (is_key_code) return DecodeFunctionKey(value);
@@ -132,6 +275,57 @@ std::optional<uint16_t> DecodeAltKey(wint_t character) {
   if (character == '-') return KeyCode(kScanAlt1 + 10, 0);
   if (character == '=') return KeyCode(kScanAlt1 + 11, 0);
   return std::nullopt;
+}
+
+void KeyStream::Take(wint_t value, bool is_key_code, std::vector<uint16_t>& keys) {
+  if (after_escape_ && !is_key_code) {
+    sequence_.push_back(static_cast<char32_t>(value));
+    std::optional<uint16_t> key;
+    const EscapeMatch match = MatchEscapeSequence(sequence_, key);
+    if (match == EscapeMatch::Partial) return;
+    if (match == EscapeMatch::Complete) {
+      if (key) keys.push_back(*key);
+      after_escape_ = false;
+      sequence_.clear();
+      return;
+    }
+    // Not a sequence: what came before this character is given up, and the character,
+    // which may begin another, is taken on its own.
+    sequence_.pop_back();
+    if (sequence_.empty()) {
+      after_escape_ = false;
+      if (const auto alt = DecodeAltKey(value)) {
+        keys.push_back(*alt);
+        return;
+      }
+      keys.push_back(KeyCode(kScanEscape, 0x1B));
+    } else {
+      Flush(keys);
+    }
+  } else if (after_escape_) {
+    Flush(keys);
+  }
+  if (!is_key_code && value == 0x1B) {
+    after_escape_ = true;
+    return;
+  }
+  if (const auto key = DecodeKey(value, is_key_code)) keys.push_back(*key);
+}
+
+void KeyStream::Flush(std::vector<uint16_t>& keys) {
+  if (!after_escape_) return;
+  size_t next = 0;
+  const auto alt = sequence_.empty() ? std::nullopt : DecodeAltKey(sequence_[0]);
+  if (alt) {
+    keys.push_back(*alt);
+    next = 1;
+  } else {
+    keys.push_back(KeyCode(kScanEscape, 0x1B));
+  }
+  for (; next < sequence_.size(); ++next)
+    if (const auto key = DecodeKey(sequence_[next], false)) keys.push_back(*key);
+  after_escape_ = false;
+  sequence_.clear();
 }
 
 }  // namespace vek

@@ -21,7 +21,6 @@
 namespace vek {
 namespace {
 
-constexpr int kEscape = 0x1B;
 constexpr int kMaxKeysPerRead = 4096;
 
 // The PC's colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
@@ -212,7 +211,7 @@ std::vector<uint16_t> TerminalView::ReadKeys() {
   std::vector<uint16_t> keys;
   if (screen_ == nullptr) return keys;
   set_term(screen_);
-  bool after_escape = false;
+  KeyStream stream;
   wint_t value = 0;
   for (int n = 0; n < kMaxKeysPerRead; ++n) {
     const int kind = wget_wch(stdscr, &value);
@@ -222,24 +221,10 @@ std::vector<uint16_t> TerminalView::ReadKeys() {
       redraw_all_ = true;
       continue;
     }
-    // Escape and a character in one burst is how a terminal sends Alt and that key.
-    if (after_escape) {
-      after_escape = false;
-      if (!is_key_code) {
-        if (const auto alt = DecodeAltKey(value)) {
-          keys.push_back(*alt);
-          continue;
-        }
-      }
-      keys.push_back(*DecodeKey(kEscape, false));
-    }
-    if (!is_key_code && value == static_cast<wint_t>(kEscape)) {
-      after_escape = true;
-      continue;
-    }
-    if (const auto key = DecodeKey(value, is_key_code)) keys.push_back(*key);
+    stream.Take(value, is_key_code, keys);
   }
-  if (after_escape) keys.push_back(*DecodeKey(kEscape, false));
+  // A sequence is sent in one burst: what the terminal has not sent yet belongs to no key.
+  stream.Flush(keys);
   return keys;
 }
 

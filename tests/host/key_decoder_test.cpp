@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "machine/keyboard.h"
 
@@ -135,6 +136,111 @@ TEST(DecodeAltKeyTest, GivesTheAltCodeOfTheKey) {
     SCOPED_TRACE(static_cast<uint32_t>(c.Character));
     EXPECT_EQ(DecodeAltKey(c.Character), c.Expected);
   }
+}
+
+// What KeyStream makes of a burst of characters as curses passes them on undecoded.
+std::vector<uint16_t> Stream(std::u32string_view characters) {
+  KeyStream stream;
+  std::vector<uint16_t> keys;
+  for (const char32_t c : characters) stream.Take(static_cast<wint_t>(c), false, keys);
+  stream.Flush(keys);
+  return keys;
+}
+
+uint16_t Scan(uint8_t scan) {
+  return KeyCode(scan, 0);
+}
+
+TEST(KeyStreamTest, EveryTerminalsFormOfF1ToF10GivesScanCodes59To68) {
+  const struct {
+    const char* Terminal;
+    std::u32string Forms[10];
+  } kTerminals[] = {
+      {"xterm, tmux, screen",
+       {U"\x1bOP", U"\x1bOQ", U"\x1bOR", U"\x1bOS", U"\x1b[15~", U"\x1b[17~", U"\x1b[18~",
+        U"\x1b[19~", U"\x1b[20~", U"\x1b[21~"}},
+      {"VT220, rxvt, PuTTY",
+       {U"\x1b[11~", U"\x1b[12~", U"\x1b[13~", U"\x1b[14~", U"\x1b[15~", U"\x1b[17~", U"\x1b[18~",
+        U"\x1b[19~", U"\x1b[20~", U"\x1b[21~"}},
+      {"Linux console",
+       {U"\x1b[[A", U"\x1b[[B", U"\x1b[[C", U"\x1b[[D", U"\x1b[[E", U"\x1b[17~", U"\x1b[18~",
+        U"\x1b[19~", U"\x1b[20~", U"\x1b[21~"}},
+      {"CSI letters",
+       {U"\x1b[P", U"\x1b[Q", U"\x1b[R", U"\x1b[S", U"\x1b[15~", U"\x1b[17~", U"\x1b[18~",
+        U"\x1b[19~", U"\x1b[20~", U"\x1b[21~"}},
+  };
+  for (const auto& terminal : kTerminals) {
+    for (int n = 1; n <= 10; ++n) {
+      SCOPED_TRACE(testing::Message() << terminal.Terminal << " F" << n);
+      EXPECT_EQ(Stream(terminal.Forms[n - 1]), std::vector<uint16_t>{Scan(58 + n)});
+    }
+  }
+}
+
+TEST(KeyStreamTest, DecodesSequencesAndGivesUpWhatIsNone) {
+  const uint16_t kEsc = KeyCode(0x01, 0x1B);
+  const struct {
+    const char* Case;
+    std::u32string Typed;
+    std::vector<uint16_t> Keys;
+  } kCases[] = {
+      // Modified function keys are other keys: a Shift-F10 must not eject the caller.
+      {"shift F1", U"\x1b[1;2P", {Scan(0x54)}},
+      {"old xterm shift F1", U"\x1bO2P", {Scan(0x54)}},
+      {"shift F5", U"\x1b[15;2~", {Scan(0x58)}},
+      {"ctrl F10", U"\x1b[21;5~", {Scan(0x67)}},
+      {"alt F10", U"\x1b[21;3~", {Scan(0x71)}},
+      {"F11", U"\x1b[23~", {Scan(0x85)}},
+      {"shift F12", U"\x1b[24;2~", {Scan(0x88)}},
+      {"cursor up", U"\x1b[A", {Scan(72)}},
+      {"cursor down, application mode", U"\x1bOB", {Scan(80)}},
+      {"ctrl right", U"\x1b[1;5C", {Scan(77)}},
+      {"home", U"\x1b[H", {Scan(71)}},
+      {"rxvt end", U"\x1b[8~", {Scan(79)}},
+      {"delete", U"\x1b[3~", {Scan(83)}},
+      {"keypad 0", U"\x1bOp", {KeyCode(0x0B, '0')}},
+      {"keypad enter", U"\x1bOM", {KeyCode(0x1C, '\r')}},
+      {"shift tab", U"\x1b[Z", {KeyCode(0x0F, 0)}},
+      // Sequences of no key are dropped whole.
+      {"mouse report", U"\x1b[<0;10;5M", {}},
+      {"focus in", U"\x1b[I", {}},
+      {"unknown tilde key", U"\x1b[99~", {}},
+      {"intermediate byte", U"\x1b[1 q", {}},
+      // The ESC key, and Alt.
+      {"escape alone", U"\x1b", {kEsc}},
+      {"alt x", U"\x1bx", {KeyCode(0x2D, 0)}},
+      {"alt O, nothing after", U"\x1bO", {KeyCode(0x18, 0)}},
+      {"escape then bracket", U"\x1b[", {kEsc, KeyCode(0x1A, '[')}},
+      {"two escapes", U"\x1b\x1b[11~", {kEsc, Scan(59)}},
+      {"escape, space", U"\x1b ", {kEsc, KeyCode(0x39, ' ')}},
+      {"broken by a control key",
+       U"\x1b[1\x01",
+       {kEsc, KeyCode(0x1A, '['), KeyCode(0x02, '1'), KeyCode(0x1E, 1)}},
+      {"linux console past F5",
+       U"\x1b[[Z",
+       {kEsc, KeyCode(0x1A, '['), KeyCode(0x1A, '['), KeyCode(0x2C, 'Z')}},
+      {"keys around a sequence", U"a\x1b[11~b", {KeyCode(0x1E, 'a'), Scan(59), KeyCode(0x30, 'b')}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Case);
+    EXPECT_EQ(Stream(c.Typed), c.Keys);
+  }
+}
+
+TEST(KeyStreamTest, AnEndlessSequenceIsGivenUp) {
+  const std::vector<uint16_t> keys = Stream(U"\x1b[" + std::u32string(40, U'1'));
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), KeyCode(0x01, 0x1B));
+  EXPECT_EQ(keys.back(), KeyCode(0x02, '1'));
+}
+
+TEST(KeyStreamTest, AKeyCodeAfterEscapeEndsIt) {
+  KeyStream stream;
+  std::vector<uint16_t> keys;
+  stream.Take(0x1B, false, keys);
+  stream.Take(static_cast<wint_t>(KEY_F(2)), true, keys);
+  stream.Flush(keys);
+  EXPECT_EQ(keys, (std::vector<uint16_t>{KeyCode(0x01, 0x1B), Scan(60)}));
 }
 
 }  // namespace
