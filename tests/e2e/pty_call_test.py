@@ -76,14 +76,22 @@ class Tmux:
     def type(self, name, text):
         self.run("send-keys", "-t", f"call:{name}", "-l", text)
 
+    def key(self, name, key):
+        """A key by tmux's name for it (F1, Escape), sent as tmux sends it to a terminal."""
+        self.run("send-keys", "-t", f"call:{name}", key)
+
+    def cursor_shown(self, name):
+        return self.run("display-message", "-p", "-t", f"call:{name}",
+                        "#{cursor_flag}").strip() == "1"
+
     def close(self):
         self.run("kill-server", check=False)
         if self.socket_path and os.path.exists(self.socket_path):
             os.remove(self.socket_path)
 
 
-def wait_for(condition, what):
-    deadline = time.monotonic() + TIMEOUT
+def wait_for(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = condition()
         if value:
@@ -92,10 +100,10 @@ def wait_for(condition, what):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def make_node(root, config):
+def make_node(root, config, minutes, port="COM1:"):
     lines = [""] * 21
     lines[1], lines[5], lines[10], lines[15], lines[19], lines[20] = (
-        "COM1:", "19200", "Joe Caller", "100", "60", "GR")
+        port, "19200", "Joe Caller", "100", str(minutes), "GR")
     files = {
         "VEK1.CTL": "BBSTYPE DOORSYS\r\n" + config,
         "DOOR.SYS": "".join(line + "\r\n" for line in lines[1:]),
@@ -112,37 +120,55 @@ def make_node(root, config):
 
 
 class Call:
-    """One call: the caller's terminal, then the door on its line, each in a pane."""
+    """One call: the caller's terminal, then the door on its line, each in a pane. With
+    wire "stdio" the caller is on the door's own pane, with "local" there is no caller."""
 
-    def __init__(self, tmux, vekbbs, root, config):
+    def __init__(self, tmux, vekbbs, root, config, minutes=60, suffix="", wire="tty"):
         self.tmux = tmux
-        self.node = make_node(root, config)
+        self.caller = "caller" + suffix
+        self.sysop = "sysop" + suffix
+        self.node = make_node(root, config, minutes, "COM0:" if wire == "local" else "COM1:")
         self.line_file = os.path.join(self.node, "line")
         self.exit_file = os.path.join(self.node, "exit")
-        tmux.kill_window("caller")
-        tmux.kill_window("sysop")
-        tmux.window("caller", f"exec python3 {os.path.abspath(__file__)} --relay {self.line_file}", self.node)
-        line = wait_for(lambda: os.path.exists(self.line_file) and open(self.line_file).read(),
-                        "the caller's line")
-        tmux.window("sysop",
-                    f"TERM=xterm-256color {vekbbs} /M1 --com1=tty:{line}; "
+        tmux.kill_window(self.caller)
+        tmux.kill_window(self.sysop)
+        option = "--com1=stdio" if wire == "stdio" else ""
+        if wire == "tty":
+            tmux.window(self.caller,
+                        f"exec python3 {os.path.abspath(__file__)} --relay {self.line_file}",
+                        self.node)
+            line = wait_for(lambda: os.path.exists(self.line_file) and open(self.line_file).read(),
+                            "the caller's line")
+            option = f"--com1=tty:{line}"
+        self.started = time.monotonic()
+        tmux.window(self.sysop,
+                    f"TERM=xterm-256color {vekbbs} /M1 {option}; "
                     f"echo $? > {self.exit_file}.tmp; mv {self.exit_file}.tmp {self.exit_file}; "
                     "sleep 100000", self.node)
 
     def caller_shows(self, text):
         """Waits until the caller's screen shows text; gives that screen."""
         def shown():
-            screen = self.tmux.screen("caller")
+            screen = self.tmux.screen(self.caller)
             return screen if text in screen else None
         return wait_for(shown, f"the caller to see {text!r}")
 
+    def sysop_row(self, row):
+        lines = self.tmux.screen(self.sysop).split("\n")
+        return lines[row - 1].rstrip() if len(lines) >= row else ""
+
+    def sysop_row_shows(self, row, text):
+        """Waits until the sysop's screen shows text on row; gives that row."""
+        return wait_for(lambda: text in self.sysop_row(row) and self.sysop_row(row),
+                        f"the sysop to see {text!r} on row {row}")
+
     def answer(self, prompt, text):
         self.caller_shows(prompt)
-        self.tmux.type("caller", text)
+        self.tmux.type(self.caller, text)
 
-    def exit_code(self):
+    def exit_code(self, timeout=TIMEOUT):
         text = wait_for(lambda: os.path.exists(self.exit_file) and open(self.exit_file).read(),
-                        "the door to end")
+                        "the door to end", timeout)
         return int(text)
 
     def file(self, name):
@@ -199,11 +225,112 @@ def hang_up(tmux, vekbbs, root, driver, config, results):
           "Carrier Dropped, returning to BBS." in tmux.screen("sysop"), tmux.screen("sysop"))
 
 
+HELP_LINE = " F1=Help Toggel \u2502 F2=Chat \u2502 F7=+5Min \u2502 F8=-5Min \u2502 F10=Eject \u2502"
+TITLE = "JOE CALLER              Vek-BBS - Version 2.00 - Node 1"
+EJECT = "The SYSOP has terminated the game and is returning you to the BBS!"
+
+
+def minutes_shown(call):
+    """The minutes of the time left at column 74 of the sysop's status row."""
+    time_left = call.sysop_row(25)[73:]
+    return int(time_left.split(":")[0]) if ":" in time_left else None
+
+
+def sysop_keys(tmux, vekbbs, root, driver, config, results):
+    call = Call(tmux, vekbbs, root, config)
+    call.caller_shows("What would you like to do?")
+    row = call.sysop_row_shows(25, "Node 1")
+    check(results, f"{driver}: the sysop's status row", row.startswith(TITLE) and
+          row[73:] in ("59:60", "59:59", "59:58", "59:57"), row)
+    check(results, f"{driver}: the status row is not the caller's",
+          "Node 1" not in tmux.screen(call.caller), tmux.screen(call.caller))
+    check(results, f"{driver}: the sysop's cursor is shown", tmux.cursor_shown(call.sysop))
+
+    # F1 from tmux, then as an rxvt and as the Linux console send it.
+    for name, press in (("tmux F1", lambda: tmux.key(call.sysop, "F1")),
+                        ("VT220 F1", lambda: tmux.type(call.sysop, "\x1b[11~")),
+                        ("Linux console F1", lambda: tmux.type(call.sysop, "\x1b[[A"))):
+        press()
+        call.sysop_row_shows(25, HELP_LINE)
+        press()
+        row = wait_for(lambda: call.sysop_row(25).startswith(TITLE) and call.sysop_row(25),
+                       f"{name} to bring the name back")
+        check(results, f"{driver}: {name} toggles the help line", True, row)
+
+    tmux.key(call.sysop, "F7")
+    wait_for(lambda: minutes_shown(call) == 64, "F7's five minutes")
+    tmux.key(call.sysop, "F8")
+    tmux.key(call.sysop, "F8")
+    wait_for(lambda: minutes_shown(call) == 54, "F8's five minutes, twice")
+    check(results, f"{driver}: F7 and F8", True)
+
+    tmux.key(call.sysop, "F2")
+    call.caller_shows("The SYSOP wants to chat with you.")
+    call.sysop_row_shows(19, "The SYSOP wants to chat with you.")
+    tmux.type(call.sysop, "hello ")
+    call.caller_shows("hello")  # the prompt is CP437, which this terminal does not show
+    tmux.type(call.caller, "hi there")
+    row = call.sysop_row_shows(20, "hello hi there")
+    check(results, f"{driver}: the chat shows both typists", True, row)
+    tmux.type(call.caller, "\x1b")
+    wait_for(lambda: "wants to chat" not in call.sysop_row(19), "the caller's ESC to end the chat")
+    call.caller_shows("[Q]")
+    check(results, f"{driver}: ESC ends the chat and the menu comes back", True)
+
+    tmux.key(call.sysop, "F10")
+    call.caller_shows(EJECT)
+    code = call.exit_code()
+    check(results, f"{driver}: F10 ends with exit code 0", code == 0, str(code))
+    check(results, f"{driver}: the sysop saw the notice", EJECT in tmux.screen(call.sysop))
+
+
+def time_taken(tmux, vekbbs, root, driver, config, results):
+    call = Call(tmux, vekbbs, root, config)
+    call.caller_shows("What would you like to do?")
+    call.sysop_row_shows(25, "Node 1")
+    started = time.monotonic()
+    for _ in range(12):
+        tmux.key(call.sysop, "F8")
+    code = call.exit_code()
+    took = time.monotonic() - started
+    check(results, f"{driver}: F8 down to nothing ends with exit code 0", code == 0, str(code))
+    check(results, f"{driver}: ... at the next status update", took < 5, f"{took:.2f} s")
+    check(results, f"{driver}: ... with the exit text",
+          "Normal Termination" in tmux.screen(call.sysop), tmux.screen(call.sysop))
+
+
+def time_limit(tmux, vekbbs, root, results):
+    """A caller with a minute left in each mode at once; each call must end on time."""
+    calls = []
+    for mode, config, wire in (("internal", "", "tty"), ("fossil", "FOSSIL\r\n", "tty"),
+                               ("stdio", "", "stdio"), ("local", "", "local")):
+        calls.append((mode, Call(tmux, vekbbs, root, config, minutes=1, suffix=mode, wire=wire)))
+    for mode, call in calls:
+        wait_for(lambda: "What would you like to do?" in tmux.screen(call.sysop), f"{mode}: the menu")
+        if mode in ("internal", "fossil"):
+            row = call.sysop_row_shows(25, "Node 1")
+            check(results, f"{mode}: a minute left shows as 0:60 or less",
+                  row[73:].startswith("0:"), row)
+    for mode, call in calls:
+        code = call.exit_code(timeout=90)
+        took = time.monotonic() - call.started
+        print(f"     {mode}: ended {took:.2f} s after the door started")
+        check(results, f"{mode}: a minute's call ends with exit code 0", code == 0, str(code))
+        # The start time is taken to the whole second, so a call may end up to a second early.
+        check(results, f"{mode}: ... on time", 59 <= took < 62, f"{took:.2f} s")
+        # With the caller on the door's own terminal there is no local screen to show the
+        # exit text, and the internal driver has closed the line before it.
+        if mode != "stdio":
+            check(results, f"{mode}: ... with the exit text",
+                  "Normal Termination" in tmux.screen(call.sysop), tmux.screen(call.sysop))
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--relay":
         relay(sys.argv[2])
         return 0
-    if len(sys.argv) != 2:
+    only_time_limit = sys.argv[2:] == ["--time-limit"]
+    if len(sys.argv) != 2 and not only_time_limit:
         print(__doc__)
         return 2
     if shutil.which("tmux") is None:
@@ -214,8 +341,13 @@ def main():
     tmux = Tmux()
     results = []
     try:
-        for driver, config in (("internal", ""), ("fossil", "FOSSIL\r\n")):
-            for scenario in (whole_call, hang_up):
+        if only_time_limit:
+            try:
+                time_limit(tmux, vekbbs, root, results)
+            except (AssertionError, subprocess.CalledProcessError) as failure:
+                check(results, "time_limit", False, str(failure))
+        for driver, config in () if only_time_limit else (("internal", ""), ("fossil", "FOSSIL\r\n")):
+            for scenario in (whole_call, hang_up, sysop_keys, time_taken):
                 try:
                     scenario(tmux, vekbbs, root, driver, config, results)
                 except (AssertionError, subprocess.CalledProcessError) as failure:
