@@ -8,34 +8,6 @@ namespace vek {
 namespace {
 
 constexpr char kCtrlC = 0x03;
-constexpr char kBackspace = '\b';
-constexpr char kDelete = 0x7F;
-constexpr char kEnter = '\r';
-
-bool IsTyped(char key) {
-  return static_cast<uint8_t>(key) >= 0x20 && key != kDelete;
-}
-
-int WindowWidth() {
-  return Crt.WindMaxX - Crt.WindMinX + 1;
-}
-
-// Takes back the last character echoed, also when it ended the row above.
-void EraseEchoed() {
-  uint8_t x = WhereX();
-  uint8_t y = WhereY();
-  if (x > 1) {
-    --x;
-  } else if (y > 1) {
-    x = static_cast<uint8_t>(WindowWidth());
-    --y;
-  } else {
-    return;  // scrolled out of the window
-  }
-  GotoXY(x, y);
-  CrtWriteChar(' ');
-  GotoXY(x, y);
-}
 
 }  // namespace
 
@@ -64,19 +36,7 @@ bool ReadYesNoLocal() {
 }
 
 String255 ReadLocalLine() {
-  String255 line;
-  for (char key; (key = ReadLocalKey()) != kEnter;) {
-    if (key == kBackspace || key == kDelete) {
-      if (line.empty()) continue;
-      line.pop_back();
-      EraseEchoed();
-    } else if (IsTyped(key) && line.size() < String255::kCapacity) {
-      line += key;
-      CrtWriteChar(key);
-    }
-  }
-  CrtWriteLine();
-  return line;
+  return CrtReadLine();
 }
 
 }  // namespace vek

@@ -69,6 +69,26 @@ void PutChar(char c) {
   }
 }
 
+constexpr char kCtrlC = 0x03;
+constexpr char kDelete = 0x7F;
+
+// Takes back the last character echoed, also when it ended the row above.
+void EraseEchoed() {
+  uint8_t x = WhereX();
+  uint8_t y = WhereY();
+  if (x > 1) {
+    --x;
+  } else if (y > 1) {
+    x = static_cast<uint8_t>(Crt.WindMaxX - Crt.WindMinX + 1);
+    --y;
+  } else {
+    return;  // scrolled out of the window
+  }
+  GotoXY(x, y);
+  CrtWriteChar(' ');
+  GotoXY(x, y);
+}
+
 }  // namespace
 
 CrtState& Crt = *crt_state;
@@ -166,14 +186,15 @@ String255 CrtReadLine() {
   String255 line;
   for (;;) {
     const char key = ReadKey();
+    if (key == kCtrlC) CtrlBreak();
     if (key == 0) {
-      ReadKey();  // the scan code
+      ReadKey();  // the scan code belongs to the same key
     } else if (key == '\r') {
       break;
-    } else if (key == '\b') {
+    } else if (key == '\b' || key == kDelete) {
       if (line.empty()) continue;
       line.pop_back();
-      CrtWrite("\b \b");
+      EraseEchoed();
     } else if (static_cast<uint8_t>(key) >= ' ' && line.size() < String255::kCapacity) {
       line += key;
       CrtWriteChar(key);

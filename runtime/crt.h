@@ -45,9 +45,9 @@ void CrtWriteLine(std::string_view text = {});
 bool KeyPressed();
 // Waits for a key; an extended key gives 0 and then its scan code on the next call.
 char ReadKey();
-// A line typed at the keyboard, as ReadLn of the console gave it: echoed, backspace takes
-// back a character, Enter ends it and moves to the next line; extended keys and other
-// control keys are ignored.
+// A line typed at the keyboard, as ReadLn of the console gave it: echoed, backspace (or DEL)
+// takes back a character, Enter ends it and moves to the next line, at most 255 characters
+// are kept; extended keys and other control keys type nothing, and Ctrl-C is Ctrl-Break.
 String255 CrtReadLine();
 
 void Delay(uint16_t milliseconds);

@@ -10,6 +10,22 @@
 
 namespace vek {
 
+// The DOOR.SYS a BBS writes for the caller Joe Caller: the port, the speed, the minutes left
+// and the graphics mode; the other lines empty.
+inline std::string DoorSys(std::string_view port, std::string_view speed, std::string_view graphics,
+                           std::string_view minutes = "60") {
+  std::string lines[21];
+  lines[1] = std::string(port);
+  lines[5] = std::string(speed);
+  lines[10] = "Joe Caller";
+  lines[15] = "100";
+  lines[19] = std::string(minutes);
+  lines[20] = std::string(graphics);
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += lines[i] + "\r\n";
+  return text;
+}
+
 class DoorNodeTest : public DoorRunTest {
  protected:
   void SetUp() override {

@@ -16,19 +16,6 @@ namespace {
 
 const std::string ESC = "\x1b";
 
-std::string DoorSys(std::string_view port, std::string_view speed, std::string_view graphics) {
-  std::string lines[21];
-  lines[1] = std::string(port);
-  lines[5] = std::string(speed);
-  lines[10] = "Joe Caller";
-  lines[15] = "100";
-  lines[19] = "60";
-  lines[20] = std::string(graphics);
-  std::string text;
-  for (int i = 1; i <= 20; ++i) text += lines[i] + "\r\n";
-  return text;
-}
-
 struct Driver {
   const char* name;
   const char* config;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/test/caller_terminal.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_node.h"
 
 namespace vek {
@@ -12,28 +13,7 @@ constexpr std::string_view kMenuPrompt = "What would you like to do?";
 constexpr std::string_view kEjectNotice =
     "The SYSOP has terminated the game and is returning you to the BBS!";
 
-std::string DoorSys(std::string_view minutes) {
-  std::string lines[21];
-  lines[1] = "COM1:";
-  lines[5] = "19200";
-  lines[10] = "Joe Caller";
-  lines[15] = "100";
-  lines[19] = std::string(minutes);
-  lines[20] = "GR";
-  std::string text;
-  for (int i = 1; i <= 20; ++i) text += lines[i] + "\r\n";
-  return text;
-}
-
-struct Driver {
-  const char* Name;
-  const char* Config;
-};
-void PrintTo(const Driver& d, std::ostream* os) {
-  *os << d.Name;
-}
-
-class SysopCallTest : public DoorNodeTest, public ::testing::WithParamInterface<Driver> {
+class SysopCallTest : public DoorNodeTest, public ::testing::WithParamInterface<DriverKind> {
  protected:
   void SetUp() override {
     DoorNodeTest::SetUp();
@@ -42,9 +22,9 @@ class SysopCallTest : public DoorNodeTest, public ::testing::WithParamInterface<
   void TearDown() override { host.SetWire(1, nullptr); }
 
   int Call(std::string_view minutes, std::string_view config = {}) {
-    node.WriteFile("VEK1.CTL",
-                   std::string("BBSTYPE DOORSYS\r\n") + GetParam().Config + std::string(config));
-    node.WriteFile("DOOR.SYS", DoorSys(minutes));
+    const std::string driver = GetParam() == DriverKind::Fossil ? "FOSSIL\r\n" : "";
+    node.WriteFile("VEK1.CTL", "BBSTYPE DOORSYS\r\n" + driver + std::string(config));
+    node.WriteFile("DOOR.SYS", DoorSys("COM1:", "19200", "GR", minutes));
     return Run(ProgramBody, {"/M1"});
   }
   // What the door sent after the last menu, and the exit text, which only some drivers
@@ -119,8 +99,8 @@ TEST_P(SysopCallTest, ChatWithTheCallerAtTheMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SysopCallTest,
-                         ::testing::Values(Driver{"Internal", ""}, Driver{"Fossil", "FOSSIL\r\n"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         ::testing::Values(DriverKind::Internal, DriverKind::Fossil),
+                         [](const auto& info) { return std::string(DriverName(info.param)); });
 
 }  // namespace
 }  // namespace vek
