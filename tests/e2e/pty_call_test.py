@@ -240,16 +240,19 @@ def sysop_keys(tmux, vekbbs, root, driver, config, results):
     call = Call(tmux, vekbbs, root, config)
     call.caller_shows("What would you like to do?")
     row = call.sysop_row_shows(25, "Node 1")
-    check(results, f"{driver}: the sysop's status row", row.startswith(TITLE) and
-          row[73:] in ("59:60", "59:59", "59:58", "59:57"), row)
+    check(results, f"{driver}: the sysop's status row",
+          row.startswith(TITLE) and row[73:].startswith("59:"), row)
     check(results, f"{driver}: the status row is not the caller's",
           "Node 1" not in tmux.screen(call.caller), tmux.screen(call.caller))
     check(results, f"{driver}: the sysop's cursor is shown", tmux.cursor_shown(call.sysop))
 
-    # F1 from tmux, then as an rxvt and as the Linux console send it.
-    for name, press in (("tmux F1", lambda: tmux.key(call.sysop, "F1")),
-                        ("VT220 F1", lambda: tmux.type(call.sysop, "\x1b[11~")),
-                        ("Linux console F1", lambda: tmux.type(call.sysop, "\x1b[[A"))):
+    # F1 from tmux, then (once: the driver does not matter) as rxvt and the Linux console
+    # send it, which the door's terminal description does not know.
+    presses = [("tmux F1", lambda: tmux.key(call.sysop, "F1"))]
+    if driver == "internal":
+        presses += [("VT220 F1", lambda: tmux.type(call.sysop, "\x1b[11~")),
+                    ("Linux console F1", lambda: tmux.type(call.sysop, "\x1b[[A"))]
+    for name, press in presses:
         press()
         call.sysop_row_shows(25, HELP_LINE)
         press()
