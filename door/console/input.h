@@ -1,5 +1,6 @@
 // Keys and lines from the caller and the sysop. While waiting, the input layer also gives
-// the processor's time back.
+// the processor's time back, keeps the status row and the time limit, and carries out the
+// sysop's function keys.
 #pragma once
 
 #include "runtime/short_string.h"
