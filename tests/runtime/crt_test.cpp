@@ -104,7 +104,9 @@ TEST_F(CrtTest, ExtendedKeysGiveZeroThenTheScanCode) {
 TEST_F(CrtTest, ReadLineEchoesEditsAndIgnoresWhatIsNoText) {
   host.TypeKeys("ax");
   host.TypeKeyCode(KeyCode(59, 0));  // F1
-  host.TypeKeys("\b\b\b\x01\x1b" "b\r");
+  host.TypeKeys(
+      "\b\b\b\x01\x1b"
+      "b\r");
   String255 line;
   Run([&] { line = CrtReadLine(); });
   EXPECT_EQ(line, "b");

@@ -110,7 +110,7 @@ TEST_F(SysopKeysTest, F10ShowsTheNoticeAndEndsTheDoor) {
   EXPECT_EQ(host.ScreenRowTrimmed(1), "menu");
   EXPECT_EQ(host.ScreenRowTrimmed(2), "");
   EXPECT_EQ(host.ScreenRowTrimmed(3), kEjectNotice);
-  EXPECT_EQ(host.AttrAt(1, 3), 0x0F);                 // white on black
+  EXPECT_EQ(host.AttrAt(1, 3), 0x0F);  // white on black
   // The key's idle call, the two time slices given up and the pause.
   EXPECT_EQ(host.ElapsedMilliseconds(), 10u + 2 * 10u + 500u);
 }
