@@ -62,8 +62,8 @@ TEST(StripCodes, RemovesEveryMarkAndTheCharacterAfterIt) {
 TEST_F(CodedTextTest, WaitForKeyIgnoresTheAmpersand) {
   host.TypeKeys("&x!");
   Run([] { WaitForKey(); });
-  ASSERT_TRUE(host.KeysPending());   // "!" is left for later
-  EXPECT_EQ(WindowText(), "");  // nothing echoed
+  ASSERT_TRUE(host.KeysPending());  // "!" is left for later
+  EXPECT_EQ(WindowText(), "");      // nothing echoed
 }
 
 }  // namespace
