@@ -1,6 +1,7 @@
 #include "host/test/test_host.h"
 
 #include <chrono>
+#include <thread>
 
 #include "machine/keyboard.h"
 #include "machine/video.h"
@@ -52,6 +53,10 @@ HostDateTime TestHost::Now() {
 
 void TestHost::Delay(uint32_t milliseconds) {
   elapsed_ms_ += milliseconds;
+  if (RealMicrosecondsPerMillisecond > 0) {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(uint64_t{RealMicrosecondsPerMillisecond} * milliseconds));
+  }
 }
 
 void TestHost::Idle() {
