@@ -3,6 +3,7 @@
 //
 //   --com<n>=tty:PATH | fd:N | stdio   wire COM n (1..4) to a device, a descriptor, or stdio
 //   --headless                          no local terminal view
+//   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@ namespace vek {
 struct HostOptions {
   bool Headless = false;
   std::map<int, std::string> ComWires;        // COM number -> wire, as written
+  std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };
 

@@ -475,6 +475,34 @@ TEST_F(AdvertisementTest, AFileSizeLimitReachedMidStoreIsAWriteErrorThatUndoesTh
   }
 }
 
+// A node carried over from a DOS PC names its files with a drive letter.
+TEST_F(AdvertisementTest, DriveLettersFindTheMappedDirectoryOrNameThePathAndTheOption) {
+  node.WriteFile(
+      "VEKBBS.DAT",
+      "C:\\BBS\\VEK\\\r\nC:\\BBS\\VEK\\ADS.LOG\r\nC:\\BBS\\VEK\\ALLADS.ANS\r\n"
+      "C:\\BBS\\VEK\\ALLADS.ASC\r\nC:\\BBS\\VEK\\LASTAD.ANS\r\nC:\\BBS\\VEK\\LASTAD.ASC\r\n");
+  std::filesystem::create_directories(node.Path("dos-c/bbs/vek"));
+  for (const char* file : {"ads.log", "allads.ans", "allads.asc"})
+    node.WriteFile(std::string("dos-c/bbs/vek/") + file, "");
+
+  TypeAfterLogOn("A");
+  EXPECT_EQ(RunDoor(), 3);
+  const std::string note =
+      "C:\\BBS\\VEK\\ALLADS.ANS: drive C: is not mapped; map it with --drive=C:DIR";
+  EXPECT_NE(host.ScreenText().find("  Offset:  "), std::string::npos);
+  EXPECT_NE(host.ScreenText().find("DOS ERROR      :Path not found"), std::string::npos);
+  EXPECT_NE(host.ScreenText().find(note), std::string::npos);
+  EXPECT_NE(node.ReadFile("ERROR.LOG").find(note + "\r\n-----"), std::string::npos);
+
+  StartRun();
+  host.RealFiles().MapDrive('C', node.Path("dos-c").string());
+  const std::vector<std::string> answers = {"Carried over", "", "", "", "", ""};
+  TypeAfterLogOn("A" + Typed(answers) + "YQ");
+  EXPECT_EQ(RunDoor(), 0);
+  EXPECT_EQ(node.ReadFile("dos-c/bbs/vek/allads.asc"), AsciiBlock(answers));
+  EXPECT_EQ(node.ReadFile("dos-c/bbs/vek/LASTAD.ANS"), AnsiBlock(answers));
+}
+
 TEST_F(AdvertisementTest, ControlCharactersInTheCallersNameAreLoggedAsFullStops) {
   host.TypeKeys("A" + Typed({"Board", "", "", "", "", ""}) + "Y");
   Run([] {
