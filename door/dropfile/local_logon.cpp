@@ -25,8 +25,15 @@ constexpr std::string_view kInputMark = ">";
 constexpr int16_t kLocalMinutes = 120;
 constexpr uint16_t kLocalSecurity = 255;
 
+// The answer is typed at the console, so its echo belongs on the local screen even when /V
+// keeps the call itself off it.
 String255 AskLine() {
   CrtWrite(kInputMark);
+  struct ScreenOn {
+    bool Off = Door.LocalScreenOff;
+    ScreenOn() { Door.LocalScreenOff = false; }
+    ~ScreenOn() { Door.LocalScreenOff = Off; }
+  } screen_on;
   return ConsoleReadLine();
 }
 
