@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "door/base/door_context.h"
+#include "door/comm/port.h"
 #include "door/exit/exit_texts.h"
 #include "machine/interrupts.h"
 #include "machine/video.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_run.h"
+#include "tests/support/fake_wire.h"
 #include "tests/support/faulty_files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -155,6 +159,40 @@ TEST_F(ExitHandlerTest, StartupHandlerRestoresVideoModeAndCursor) {
   EXPECT_EQ(GetVideoMode(), 3);
   EXPECT_EQ(Video.CursorStart, 14);  // the VGA's 16-line cell: an underline on lines 14-15
   EXPECT_EQ(Video.CursorEnd, 15);
+}
+
+// An extended FOSSIL belongs to the BBS, which goes on using it: the last call when the port
+// is closed at exit lets the output go out, and nothing de-initialises the port.
+TEST_F(ExitHandlerTest, AtExitTheExtendedFossilIsFlushedAndLeftAsItIs) {
+  struct Case {
+    const char* what;
+    bool extended;
+    uint8_t last_function;
+  };
+  const Case cases[] = {
+      {"FOSSIL", false, 0x05},  // de-initialised after the flush
+      {"XFOSSIL", true, 0x08},  // the flush
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    StartLocalConsole();
+    FakeWire wire;
+    host.SetWire(1, &wire);
+    EXPECT_EQ(Run([&] {
+                SelectDriver(DriverKind::Fossil);
+                PortLayer.ExtendedFossil = c.extended;
+                UseDefaultPortTable();
+                CommOpen(1);
+                Door.ComPort = 1;
+                Door.PortOpen = true;
+                ClosePortAtExit();
+              }),
+              0);
+    EXPECT_FALSE(Door.PortOpen);
+    EXPECT_EQ(Interrupts.LastAx[0x14] >> 8, c.last_function);
+    host.SetWire(1, nullptr);
+  }
 }
 
 TEST(ExitTexts, RunTimeErrorTextsByClass) {
