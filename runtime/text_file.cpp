@@ -38,8 +38,8 @@ TextFile::~TextFile() {
   if (locked_) {
     TakeBack();
     files_->Unlock(handle_);
-  } else if (mode_ == Mode::Output && !in_block_ && kind_ != OpenKind::InPlace) {
-    FlushBuffer();
+  } else if (mode_ == Mode::Output && !in_block_ && kind_ == OpenKind::Rewrite) {
+    FlushBuffer();  // an Append file's text would need the lock, and nothing may wait here
   }
   files_->Close(handle_);
   if (created_ && !kept_) files_->Delete(name_);

@@ -22,8 +22,8 @@ class TextFile {
  public:
   TextFile() = default;
   // Closes a file still open without turning errors into a run-time error. The program ended
-  // first: half a block is not written, what was written under a lock still held is taken
-  // back, and a RewriteInPlace file keeps its old contents.
+  // first: only a Rewrite file's buffered text is written, what was written under a lock still
+  // held is taken back, and a RewriteInPlace file keeps its old contents.
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;

@@ -387,11 +387,13 @@ class OtherNodesLock {
   int fd_;
 };
 
-// The last of the five files the door locks: by then it holds the other four.
+// The fourth of the five files the door locks: by then it holds three, and has made the
+// missing fifth to write it.
 TEST_F(AdvertisementTest, ALockHeldForEverEndsTheStoreAfterThirtySecondsWithNothingWritten) {
   StoreEarlierAdvertisement(node);
+  std::filesystem::remove(node.Path("LASTAD.ANS"));
   const StoredFiles before = Stored(node);
-  OtherNodesLock other(node.Path("LASTAD.ANS"));
+  OtherNodesLock other(node.Path("LASTAD.ASC"));
   TypeAfterLogOn("A" + Typed({"new", "", "", "", "", ""}) + "YQ");
   const uint64_t start = host.ElapsedMilliseconds();
   EXPECT_EQ(RunDoor(), 33);
