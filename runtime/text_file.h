@@ -4,7 +4,8 @@
 //
 // Every operation is checked: a failure ends the program with the run-time error whose DOS
 // number matches the cause, at the address of the code that called the operation. The Try
-// forms give the error number instead, for the places that test whether a file opens.
+// forms give the error number instead, for the places that test whether a file opens, and
+// for those that must carry on when a file cannot be written.
 #pragma once
 
 #include <cstddef>
