@@ -101,6 +101,8 @@ class Door:
             [vekbbs, "/M1", "--headless", f"--com1=tty:{os.ttyname(slave)}", *options],
             cwd=node, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, preexec_fn=limit_size)
+        # A terminal without RIP answers the door's query, so the door need not wait it out.
+        self.answer("\x1b[!", "no RIP, thanks")
 
     def shows(self, text):
         """Waits until the caller has been sent text since the last wait."""
@@ -136,9 +138,15 @@ class Door:
         self.type("Y")
 
     def exit_code(self):
+        """Waits for the door to end, taking what it still sends, as a caller's modem does."""
         deadline = time.monotonic() + TIMEOUT
         while self.process.poll() is None and time.monotonic() < deadline:
-            time.sleep(POLL)
+            ready, _, _ = select.select([self.master], [], [], POLL)
+            if ready:
+                try:
+                    os.read(self.master, 65536)
+                except OSError:
+                    pass
         code = self.process.poll()
         if code is None:
             self.process.kill()
