@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace vek {
@@ -15,6 +15,7 @@ namespace {
 // DOS gives handles 0 to 4 to the standard devices; a program's own files start after them.
 constexpr DosHandle kFirstHandle = 5;
 
+constexpr uint16_t kInvalidFunction = 1;
 constexpr uint16_t kFileNotFound = 2;
 constexpr uint16_t kPathNotFound = 3;
 constexpr uint16_t kTooManyOpenFiles = 4;
@@ -61,63 +62,16 @@ bool FindOtherCase(const std::string& directory, std::string_view part, std::str
   return any;
 }
 
-struct ResolvedName {
-  uint16_t error = 0;         // kFileNotFound when only the last part is missing
-  std::string path;           // the Linux path; a missing last part stays as written
-  bool no_file_part = false;  // the name ends in a separator
-};
+// A name that starts with a letter and a colon is on that drive.
+bool DriveOf(std::string_view name, char& letter) {
+  if (name.size() < 2 || name[1] != ':') return false;
+  letter = FoldCase(name[0]);
+  return letter >= 'A' && letter <= 'Z';
+}
 
-// Turns a DOS name into the Linux path of the entry it means, part by part: a part that
-// exists as written is taken as it is, otherwise an entry of the same name in another case.
-ResolvedName Resolve(std::string_view name) {
-  ResolvedName result;
-  // DOS names are ASCIIZ: a NUL ends them.
-  name = name.substr(0, name.find('\0'));
-  if (name.empty()) {
-    result.error = kFileNotFound;
-    return result;
-  }
-  std::string text(name);
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  result.no_file_part = text.back() == '/';
-  if (text.front() == '/') result.path.push_back('/');  // the root; GCC 12 -O3 warns falsely on assigning "/"
-
-  std::vector<std::string_view> parts;
-  const std::string_view all(text);
-  for (size_t start = 0; start < all.size();) {
-    size_t end = all.find('/', start);
-    if (end == std::string_view::npos) end = all.size();
-    if (end > start) parts.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
-    const bool last = i + 1 == parts.size() && !result.no_file_part;
-    std::string candidate = Join(result.path, part);
-    struct stat info;
-    if (part == "." || part == ".." || lstat(candidate.c_str(), &info) == 0) {
-      result.path = std::move(candidate);
-      continue;
-    }
-    if (errno != ENOENT) {
-      // Not a question of case (a part that is a file, a directory we may not search, a
-      // name too long): the rest goes as written and the call itself reports the cause.
-      for (size_t j = i; j < parts.size(); ++j) result.path = Join(result.path, parts[j]);
-      return result;
-    }
-    std::string found;
-    if (FindOtherCase(result.path, part, found)) {
-      result.path = Join(result.path, found);
-      continue;
-    }
-    result.path = std::move(candidate);
-    result.error = last ? kFileNotFound : kPathNotFound;
-    return result;
-  }
-  return result;
+// DOS names are ASCIIZ: a NUL ends them.
+std::string_view AsciizName(std::string_view name) {
+  return name.substr(0, name.find('\0'));
 }
 
 uint16_t OpenError(int error) {
@@ -171,28 +125,14 @@ uint16_t CheckOpened(int fd) {
   return 0;
 }
 
-uint16_t SetLock(int fd, short type) {
-  struct flock lock = {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;  // from the start, to the end however far it grows
-  int result;
-  do {
-    result = fcntl(fd, F_SETLKW, &lock);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : kLockViolation;
+// DOS refuses to write a file with the read-only attribute, whoever asks; here that is a file
+// no one may write, so a program running as root is refused as well.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
 }
 
-// The name Create would give a new file: a missing last part as written.
-uint16_t ResolveForCreate(std::string_view name, std::string& path) {
-  const ResolvedName resolved = Resolve(name);
-  if (resolved.error != 0 && resolved.error != kFileNotFound) return resolved.error;
-  if (resolved.path.empty()) return kFileNotFound;
-  if (resolved.no_file_part) return kPathNotFound;
-  path = resolved.path;
-  return 0;
-}
-
-// The permissions a file created by open() would get, or those of the file it replaces.
+// The mode a file made to replace `path` takes: the old file's, or a new file's.
 mode_t ModeFor(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
@@ -201,7 +141,117 @@ mode_t ModeFor(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// One try, never a wait: the program decides how long to wait for another program's lock.
+uint16_t SetLock(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;  // from the start, to the end however far it grows
+  int result;
+  do {
+    result = fcntl(fd, F_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return 0;
+  if (errno == EAGAIN || errno == EACCES) return kLockViolation;
+  return kInvalidFunction;  // ENOLCK, EINVAL ...: this file system keeps no locks
+}
+
 }  // namespace
+
+struct PosixDosFileSystem::ResolvedName {
+  uint16_t error = 0;         // kFileNotFound when only the last part is missing
+  std::string path;           // the Linux path; a missing last part stays as written
+  bool no_file_part = false;  // the name ends in a separator
+};
+
+// Turns a DOS name into the Linux path of the entry it means, part by part: a part that
+// exists as written is taken as it is, otherwise an entry of the same name in another case.
+PosixDosFileSystem::ResolvedName PosixDosFileSystem::Resolve(std::string_view name) const {
+  ResolvedName result;
+  name = AsciizName(name);
+  if (name.empty()) {
+    result.error = kFileNotFound;
+    return result;
+  }
+  std::string text;
+  if (char letter; DriveOf(name, letter)) {
+    const auto drive = drives_.find(letter);
+    if (drive == drives_.end()) {
+      result.error = kPathNotFound;
+      return result;
+    }
+    // Each drive's current directory is its root: C:ADS.LOG is C:\ADS.LOG.
+    text = drive->second + "/";
+    name.remove_prefix(2);
+  }
+  const size_t dos_part = text.size();
+  text.append(name);
+  for (size_t i = dos_part; i < text.size(); ++i) {
+    if (text[i] == '\\') text[i] = '/';
+  }
+  result.no_file_part = text.back() == '/';
+  if (text.front() == '/')
+    result.path.push_back('/');  // the root; GCC 12 -O3 warns falsely on assigning "/"
+
+  std::vector<std::string_view> parts;
+  const std::string_view all(text);
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find('/', start);
+    if (end == std::string_view::npos) end = all.size();
+    if (end > start) parts.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    const bool last = i + 1 == parts.size() && !result.no_file_part;
+    std::string candidate = Join(result.path, part);
+    struct stat info;
+    if (part == "." || part == ".." || lstat(candidate.c_str(), &info) == 0) {
+      result.path = std::move(candidate);
+      continue;
+    }
+    if (errno != ENOENT) {
+      // Not a question of case (a part that is a file, a directory we may not search, a
+      // name too long): the rest goes as written and the call itself reports the cause.
+      for (size_t j = i; j < parts.size(); ++j) result.path = Join(result.path, parts[j]);
+      return result;
+    }
+    std::string found;
+    if (FindOtherCase(result.path, part, found)) {
+      result.path = Join(result.path, found);
+      continue;
+    }
+    result.path = std::move(candidate);
+    result.error = last ? kFileNotFound : kPathNotFound;
+    return result;
+  }
+  return result;
+}
+
+// The name Create would give a new file: a missing last part as written.
+uint16_t PosixDosFileSystem::ResolveForCreate(std::string_view name, std::string& path) const {
+  const ResolvedName resolved = Resolve(name);
+  if (resolved.error != 0 && resolved.error != kFileNotFound) return resolved.error;
+  if (resolved.path.empty()) return kFileNotFound;
+  if (resolved.no_file_part) return kPathNotFound;
+  path = resolved.path;
+  return 0;
+}
+
+void PosixDosFileSystem::MapDrive(char letter, const std::string& directory) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+  drives_[FoldCase(letter)] = error ? directory : absolute.string();
+}
+
+std::string PosixDosFileSystem::NameNote(std::string_view name) {
+  name = AsciizName(name);
+  char letter = 0;
+  if (!DriveOf(name, letter) || drives_.contains(letter)) return {};
+  const std::string drive{letter, ':'};
+  return std::string(name) + ": drive " + drive + " is not mapped; map it with --drive=" + drive +
+         "DIR";
+}
 
 PosixDosFileSystem::~PosixDosFileSystem() {
   for (int fd : fds_) {
@@ -242,6 +292,7 @@ uint16_t PosixDosFileSystem::Open(std::string_view name, DosAccess access, DosHa
       flags |= O_RDWR;
       break;
   }
+  if (access != DosAccess::Read && IsReadOnlyFile(resolved.path)) return kAccessDenied;
   const int fd = OpenFile(resolved.path, flags);
   if (fd < 0) return OpenError(errno);
   if (const uint16_t error = CheckOpened(fd); error != 0) return error;
@@ -253,6 +304,7 @@ uint16_t PosixDosFileSystem::Create(std::string_view name, DosHandle& handle) {
   // A missing last part is what Create makes; it keeps the name as written.
   std::string path;
   if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
+  if (IsReadOnlyFile(path)) return kAccessDenied;
   const int fd = OpenFile(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == EROFS) return kWriteProtected;
@@ -359,9 +411,7 @@ uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& hand
   std::string path;
   if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
   // DOS does not create over a read-only file, so a replacement must not get past one either.
-  if (access(path.c_str(), F_OK) == 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-    return errno == EROFS ? kWriteProtected : kAccessDenied;
-  }
+  if (IsReadOnlyFile(path)) return kAccessDenied;
   std::string pattern = path + ".XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {

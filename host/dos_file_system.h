@@ -1,7 +1,10 @@
 // DOS file services on the Linux file system: backslashes separate directories, every part
-// of a path is found whatever its case, and errno values become DOS error codes.
+// of a path is found whatever its case, and errno values become DOS error codes. A drive
+// letter stands for the Linux directory mapped to it, as in a DOS emulator; a file that no one
+// may write carries the read-only attribute.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,12 +32,20 @@ class PosixDosFileSystem final : public DosFileSystem {
   uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override;
   uint16_t Replace(std::string_view from, std::string_view to) override;
   uint16_t Delete(std::string_view name) override;
+  std::string NameNote(std::string_view name) override;
+
+  // Names on drive `letter` (A to Z, either case) are found under `directory` from now on.
+  void MapDrive(char letter, const std::string& directory);
 
  private:
+  struct ResolvedName;
+  ResolvedName Resolve(std::string_view name) const;
+  uint16_t ResolveForCreate(std::string_view name, std::string& path) const;
   DosHandle AddHandle(int fd);
   int FdOf(DosHandle handle) const;  // -1 for a handle that is not open
 
-  std::vector<int> fds_;  // by handle minus the first handle; -1 where free
+  std::vector<int> fds_;                // by handle minus the first handle; -1 where free
+  std::map<char, std::string> drives_;  // upper-case letter -> Linux directory
 };
 
 }  // namespace vek

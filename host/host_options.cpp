@@ -10,6 +10,9 @@ namespace {
 constexpr std::string_view kComPrefix = "--com";
 constexpr std::string_view kWireForms =
     "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
+constexpr std::string_view kDrivePrefix = "--drive";
+constexpr std::string_view kDriveForm =
+    "a drive is a letter, a colon and a directory (--drive=C:/srv/bbs)";
 constexpr int kMaxDescriptor = 1 << 20;
 
 bool ValidDescriptor(std::string_view digits) {
@@ -108,6 +111,23 @@ bool ParseWordOption(std::string_view argument, HostOptions& out, std::string& e
   return true;
 }
 
+// One --drive option; like --com, anything that begins like one is ours.
+bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& error) {
+  const std::string_view rest = argument.substr(kDrivePrefix.size());
+  char letter = rest.size() >= 2 && rest[0] == '=' ? rest[1] : 0;
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z' || rest.size() < 4 || rest[2] != ':') {
+    error = std::string(argument) + ": " + std::string(kDriveForm);
+    return false;
+  }
+  if (out.Drives.contains(letter)) {
+    error = std::string(argument) + ": drive " + std::string(1, letter) + ": is mapped twice";
+    return false;
+  }
+  out.Drives.emplace(letter, std::string(rest.substr(3)));
+  return true;
+}
+
 }  // namespace
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error) {
@@ -126,6 +146,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
     if (handled) continue;
     if (argument.starts_with(kComPrefix)) {
       if (!ParseComOption(argument, out, error)) return false;
+    } else if (argument.starts_with(kDrivePrefix)) {
+      if (!ParseDriveOption(argument, out, error)) return false;
     } else {
       out.ProgramArguments.emplace_back(argument);
     }

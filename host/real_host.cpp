@@ -88,6 +88,7 @@ void WriteScreenLine(std::string_view text) {
 }  // namespace
 
 RealHost::RealHost(const HostOptions& options) : options_(options) {
+  for (const auto& [letter, directory] : options_.Drives) files_.MapDrive(letter, directory);
   for (const auto& [port, wire] : options_.ComWires)
     if (port >= 1 && port <= kPorts) on_terminal_[port - 1] = WireUsesTerminal(wire);
   std::string reason;

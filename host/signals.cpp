@@ -76,6 +76,9 @@ void InstallSignalHandlers() {
   action.sa_handler = SIG_IGN;
   action.sa_flags = 0;
   sigaction(SIGPIPE, &action, nullptr);
+  // A file size limit (ulimit -f, a quota) must be a write error the program handles, as a
+  // full disk is, not the end of it.
+  sigaction(SIGXFSZ, &action, nullptr);
 
   std::atexit(RestoreAtExit);
 }

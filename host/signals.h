@@ -9,8 +9,8 @@ struct termios;
 
 namespace vek {
 
-// Installs the handlers; SIGPIPE is ignored, SIGWINCH left alone. Call before the terminal
-// view starts, so that curses keeps its hands off the stop signals.
+// Installs the handlers; SIGPIPE and SIGXFSZ are ignored, SIGWINCH left alone. Call before
+// the terminal view starts, so that curses keeps its hands off the stop signals.
 void InstallSignalHandlers();
 
 // True once for each stop request that arrived; taking it clears it.

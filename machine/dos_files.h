@@ -1,5 +1,5 @@
-// The file services of DOS (interrupt 21h, functions 3Ch to 42h and 4Eh) as the run time
-// calls them. Each operation gives 0 or the DOS error code of the failure (2 file not
+// The file services of DOS (interrupt 21h, functions 3Ch to 42h, 4Eh and 5Ch) as the run
+// time calls them. Each operation gives 0 or the DOS error code of the failure (2 file not
 // found, 3 path not found, 4 too many open files, 5 access denied, 6 bad handle, ...).
 // Names are DOS names: a backslash separates directories and case does not matter.
 #pragma once
@@ -33,9 +33,12 @@ class DosFileSystem {
   virtual bool Exists(std::string_view name) = 0;
 
   // The one lock on the whole file, shared by every program that opens it (other nodes on
-  // this machine or, through a network file system, on others); Lock waits for it.
+  // this machine or, through a network file system, on others). Lock tries once, as DOS
+  // function 5Ch does: 33 (lock violation) while another program holds it, 1 (invalid
+  // function) where the file system has no locks.
   virtual uint16_t Lock(DosHandle handle) = 0;
   virtual uint16_t Unlock(DosHandle handle) = 0;
+
   // Creates a file of a name of its own in the directory `name` is in, open for reading and
   // writing, to take the place of `name` later; `created` is its name.
   virtual uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) = 0;
@@ -43,6 +46,10 @@ class DosFileSystem {
   // new one, never a part. `to` is found as Create finds a name.
   virtual uint16_t Replace(std::string_view from, std::string_view to) = 0;
   virtual uint16_t Delete(std::string_view name) = 0;
+
+  // A line for the sysop when a name cannot work on this machine for a cause DOS did not
+  // have (a drive letter that no directory stands for); empty for every other name.
+  virtual std::string NameNote(std::string_view /*name*/) { return {}; }
 };
 
 }  // namespace vek

@@ -53,7 +53,7 @@ void ByteFile::CheckOpen(const void* caller) {
 }
 
 void ByteFile::Fail(uint16_t error, const void* caller) {
-  RunErrorAt(error, caller);
+  RunErrorAt(error, caller, TheHost().Files().NameNote(name_));
 }
 
 // Each checked operation reports its failure at the address of the code that called it, so

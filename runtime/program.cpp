@@ -70,8 +70,9 @@ ErrorAddress CodeAddressToErrorAddr(const void* code_address) {
   return ErrorAddress{static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance)};
 }
 
-void RunErrorAt(uint16_t number, const void* code_address) {
+void RunErrorAt(uint16_t number, const void* code_address, std::string_view note) {
   state->ErrorAddr = CodeAddressToErrorAddr(code_address);
+  state->ErrorNote = note;
   state->ErrorAddrSet = true;
   throw ProgramEnd{number};
 }

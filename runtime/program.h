@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek {
@@ -23,6 +24,9 @@ struct ProgramState {
   uint16_t ExitCode = 0;
   bool ErrorAddrSet = false;  // ErrorAddr is "nil" while this is false
   ErrorAddress ErrorAddr;
+  // A line on the cause of the run-time error that its number cannot tell (the DOS name of a
+  // drive no directory stands for, say); usually empty.
+  std::string ErrorNote;
   std::vector<std::string> Arguments;  // the program's name, then its arguments
 };
 
@@ -42,7 +46,7 @@ int RunProgram(const std::function<void()>& body, std::vector<std::string> argum
 // Ends the program with a run-time error whose address is the code address that called
 // RunError. Operations of the run time that fail pass their own caller's address instead.
 [[noreturn]] void RunError(uint16_t number);
-[[noreturn]] void RunErrorAt(uint16_t number, const void* code_address);
+[[noreturn]] void RunErrorAt(uint16_t number, const void* code_address, std::string_view note = {});
 
 // The DOS address of a code address: its distance from the program's load address, split
 // into a segment (high half) and an offset (low half).

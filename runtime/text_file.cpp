@@ -4,15 +4,18 @@
 #include <cstring>
 
 #include "machine/host.h"
+#include "machine/interrupts.h"
+#include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
 namespace {
 
 constexpr char kEndMark = 0x1A;
-// Append looks for the end mark in the last block of this size, as the DOS run time did.
-constexpr size_t kEndMarkBlock = 128;
 
+constexpr uint16_t kInvalidFunction = 1;  // the file system keeps no locks
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kLockViolation = 33;
 constexpr uint16_t kReadFault = 100;
 constexpr uint16_t kWriteFault = 101;
 constexpr uint16_t kFileNotOpen = 103;
@@ -24,13 +27,23 @@ constexpr uint16_t kWriteProtected = 150;
 // bytes kept, so it can be dropped.
 constexpr size_t kLineLimit = String255::kCapacity;
 
+uint16_t WriteFailure(uint16_t error) {
+  return error == kWriteProtected ? kWriteProtected : kWriteFault;
+}
+
 }  // namespace
 
 TextFile::~TextFile() {
   if (mode_ == Mode::Closed) return;
-  // Half a block is never written, and a replacement not closed replaces nothing.
-  if (mode_ == Mode::Output && !in_block_ && replacing_.empty()) FlushBuffer();
+  if (locked_) {
+    TakeBack();
+    files_->Unlock(handle_);
+  } else if (mode_ == Mode::Output && !in_block_ && kind_ == OpenKind::Rewrite) {
+    FlushBuffer();  // an Append file's text would need the lock, and nothing may wait here
+  }
   files_->Close(handle_);
+  if (created_ && !kept_) files_->Delete(name_);
+  // A replacement not closed replaces nothing.
   if (!replacing_.empty()) files_->Delete(replacing_);
 }
 
@@ -46,6 +59,7 @@ uint16_t TextFile::Open(OpenKind kind) {
   DosFileSystem& files = TheHost().Files();
   DosHandle handle = -1;
   uint16_t error = 0;
+  bool created = false;
   switch (kind) {
     case OpenKind::Reset:
       error = files.Open(name_, DosAccess::Read, handle);
@@ -54,8 +68,13 @@ uint16_t TextFile::Open(OpenKind kind) {
       error = files.Create(name_, handle);
       break;
     case OpenKind::Append:
-      // Read and write: the last block is read to find the end mark.
+    case OpenKind::InPlace:
+      // Read and write: a splice reads what it moves or replaces.
       error = files.Open(name_, DosAccess::ReadWrite, handle);
+      if (error == kFileNotFound && kind == OpenKind::InPlace) {
+        error = files.Create(name_, handle);
+        created = error == 0;
+      }
       break;
     case OpenKind::Replacing:
       error = files.CreateBeside(name_, handle, replacing_);
@@ -64,56 +83,33 @@ uint16_t TextFile::Open(OpenKind kind) {
   if (error != 0) return error;
   files_ = &files;
   handle_ = handle;
+  kind_ = kind;
+  mode_ = kind == OpenKind::Reset ? Mode::Input : Mode::Output;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   position_ = 0;
   end_of_data_ = false;
-  if (kind == OpenKind::Append) {
-    if (const uint16_t cut_error = CutAtEndMark(); cut_error != 0) {
-      files.Close(handle);
-      files_ = nullptr;
-      handle_ = -1;
-      return cut_error;
-    }
-  }
-  mode_ = kind == OpenKind::Reset ? Mode::Input : Mode::Output;
+  in_block_ = false;
+  locked_ = false;
+  replaced_.clear();
+  created_ = created;
+  kept_ = false;
+  in_place_due_ = kind == OpenKind::InPlace;  // even no text at all replaces the contents
   return 0;
-}
-
-// Text appended after an end mark would never be read, so the file is cut at the first 1Ah of
-// its last block, and writing goes on from the end.
-uint16_t TextFile::CutAtEndMark() {
-  int64_t size = 0;
-  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0) {
-    return error;
-  }
-  const int64_t start = std::max<int64_t>(0, size - static_cast<int64_t>(kEndMarkBlock));
-  int64_t position = 0;
-  if (const uint16_t error = files_->Seek(handle_, start, DosSeekFrom::Start, position);
-      error != 0) {
-    return error;
-  }
-  char block[kEndMarkBlock];
-  size_t done = 0;
-  if (files_->Read(handle_, block, static_cast<size_t>(size - start), done) != 0) {
-    return kReadFault;
-  }
-  const void* mark = std::memchr(block, kEndMark, done);
-  if (mark == nullptr) return files_->Seek(handle_, 0, DosSeekFrom::End, position);
-  const int64_t cut = start + (static_cast<const char*>(mark) - block);
-  if (const uint16_t error = files_->Seek(handle_, cut, DosSeekFrom::Start, position); error != 0) {
-    return error;
-  }
-  const uint16_t error = files_->Truncate(handle_);
-  return error == kWriteProtected ? kWriteProtected : (error == 0 ? 0 : kWriteFault);
 }
 
 uint16_t TextFile::CloseFile() {
   if (in_block_) buffer_.clear();  // a block not ended is not written
   in_block_ = false;
   uint16_t error = mode_ == Mode::Output ? FlushBuffer() : 0;
+  if (locked_) {
+    // A close that fails ends the program: what the lock covered is taken back first.
+    if (error != 0) TakeBack();
+    ReleaseLock();
+  }
   const uint16_t close_error = files_->Close(handle_);
   if (error == 0) error = close_error;
+  if (created_ && !kept_) files_->Delete(name_);
   if (!replacing_.empty()) {
     if (error == 0) error = files_->Replace(replacing_, name_);
     if (error != 0) files_->Delete(replacing_);
@@ -125,6 +121,7 @@ uint16_t TextFile::CloseFile() {
   buffer_.clear();
   position_ = 0;
   end_of_data_ = false;
+  created_ = false;
   return error;
 }
 
@@ -150,14 +147,138 @@ uint16_t TextFile::FillBuffer() {
   return 0;
 }
 
+// Puts what is buffered into the file as the way it was opened wants: a Rewrite file at the
+// position reached, an Append file before its end mark, a RewriteInPlace file in place of its
+// contents (the buffer keeps the whole text, so a later flush puts all of it again).
 uint16_t TextFile::FlushBuffer() {
+  if (kind_ == OpenKind::InPlace) return in_place_due_ ? WriteOut() : 0;
   if (buffer_.empty()) return 0;
+  if (kind_ == OpenKind::Append) {
+    const uint16_t error = WriteOut();
+    buffer_.clear();
+    return error;
+  }
   size_t done = 0;
   const uint16_t error = files_->Write(handle_, buffer_.data(), buffer_.size(), done);
   const bool complete = error == 0 && done == buffer_.size();
   buffer_.clear();
-  if (complete) return 0;
-  return error == kWriteProtected ? kWriteProtected : kWriteFault;
+  return complete ? 0 : WriteFailure(error);
+}
+
+// The buffer as one splice, under the lock: the program's own when it holds it, else taken
+// for this splice only.
+uint16_t TextFile::WriteOut() {
+  in_place_due_ = false;
+  const bool held = locked_;
+  if (!held) {
+    if (const uint16_t error = TakeLock(nullptr); error != 0) return error;
+  }
+  int64_t position = 0;
+  uint16_t error = 0;
+  if (kind_ == OpenKind::Append) {
+    error = FindEndMark(position);
+  } else if (kind_ == OpenKind::Rewrite) {
+    error = files_->Seek(handle_, 0, DosSeekFrom::End, position);
+  }
+  if (error == 0) error = Splice(position, buffer_, kind_ == OpenKind::Append);
+  if (!held) ReleaseLock();
+  return error;
+}
+
+uint16_t TextFile::TakeLock(void (*between_tries)()) {
+  for (uint32_t waited = 0;; waited += kLockTry) {
+    const uint16_t error = files_->Lock(handle_);
+    if (error == 0 || error == kInvalidFunction) {
+      locked_ = true;
+      return 0;
+    }
+    if (error != kLockViolation || waited >= kLockPatience) return error;
+    Delay(kLockTry);
+    Tick();  // what the machine's interrupts would have done meanwhile, such as see a hang-up
+    if (between_tries != nullptr) between_tries();
+  }
+}
+
+// Letting go makes what the lock covered count.
+void TextFile::ReleaseLock() {
+  if (!replaced_.empty()) kept_ = true;
+  replaced_.clear();
+  files_->Unlock(handle_);
+  locked_ = false;
+}
+
+// Where a reader stops: the first end mark, or the end of the file.
+uint16_t TextFile::FindEndMark(int64_t& position) {
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::Start, position); error != 0)
+    return error;
+  char block[kBufferSize];
+  for (;;) {
+    size_t done = 0;
+    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
+    if (const void* mark = std::memchr(block, kEndMark, done); mark != nullptr) {
+      position += static_cast<const char*>(mark) - block;
+      return 0;
+    }
+    position += static_cast<int64_t>(done);
+    if (done < sizeof block) return 0;
+  }
+}
+
+uint16_t TextFile::ReadFrom(int64_t position, std::string& bytes) {
+  int64_t reached = 0;
+  if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
+      error != 0)
+    return error;
+  bytes.clear();
+  char block[kBufferSize];
+  for (size_t done = sizeof block; done == sizeof block;) {
+    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
+    bytes.append(block, done);
+  }
+  return 0;
+}
+
+// Puts text at position in place of what the file holds from there to its end, or in front
+// of it with keep_rest. What was there is remembered while the program holds the lock, and put
+// back at once when the write fails, so the file is whole either way.
+uint16_t TextFile::Splice(int64_t position, std::string_view text, bool keep_rest) {
+  Replaced replaced;
+  replaced.Position = position;
+  if (const uint16_t error = ReadFrom(position, replaced.Bytes); error != 0) return error;
+  std::string bytes(text);
+  if (keep_rest) bytes += replaced.Bytes;
+  int64_t reached = 0;
+  uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
+  size_t done = 0;
+  if (error == 0) error = files_->Write(handle_, bytes.data(), bytes.size(), done);
+  if (error == 0 && done != bytes.size()) error = kWriteFault;
+  if (error == 0 && bytes.size() < replaced.Bytes.size()) error = files_->Truncate(handle_);
+  if (error != 0) {
+    // Only bytes the failed write reached need their old values: those past them are as they
+    // were, and may lie beyond a size limit that no write can cross.
+    PutBack(replaced, std::min(done, replaced.Bytes.size()));
+    return WriteFailure(error);
+  }
+  if (locked_) replaced_.push_back(std::move(replaced));
+  return 0;
+}
+
+// The file from the splice's position on as it was, its first `restore` bytes written again.
+void TextFile::PutBack(const Replaced& replaced, size_t restore) {
+  int64_t reached = 0;
+  size_t done = 0;
+  files_->Seek(handle_, replaced.Position, DosSeekFrom::Start, reached);
+  if (restore > 0) files_->Write(handle_, replaced.Bytes.data(), restore, done);
+  const int64_t end = replaced.Position + static_cast<int64_t>(replaced.Bytes.size());
+  files_->Seek(handle_, end, DosSeekFrom::Start, reached);
+  files_->Truncate(handle_);
+}
+
+// Undoes the splices made under the lock, newest first.
+void TextFile::TakeBack() {
+  for (auto replaced = replaced_.rbegin(); replaced != replaced_.rend(); ++replaced)
+    PutBack(*replaced, replaced->Bytes.size());
+  replaced_.clear();
 }
 
 bool TextFile::AtEnd(const void* caller) {
@@ -167,29 +288,10 @@ bool TextFile::AtEnd(const void* caller) {
   return position_ >= buffer_.size();
 }
 
-// A block is held whole in the buffer until it ends.
-uint16_t TextFile::AppendBlock() {
-  if (const uint16_t error = files_->Lock(handle_); error != 0) {
-    buffer_.clear();
-    return error;
-  }
-  int64_t start = 0;
-  uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, start);
-  if (error == 0) {
-    error = FlushBuffer();
-    if (error != 0) {
-      int64_t position = 0;
-      files_->Seek(handle_, start, DosSeekFrom::Start, position);
-      files_->Truncate(handle_);
-    }
-  }
-  buffer_.clear();
-  files_->Unlock(handle_);
-  return error;
-}
-
+// A block, and the whole text of a RewriteInPlace file, stay in the buffer until they go out.
 void TextFile::Put(std::string_view text, const void* caller) {
-  if (in_block_) {
+  if (kind_ == OpenKind::InPlace) in_place_due_ = true;
+  if (in_block_ || kind_ == OpenKind::InPlace) {
     buffer_.append(text);
     return;
   }
@@ -214,7 +316,7 @@ void TextFile::CheckOutput(const void* caller) {
 }
 
 void TextFile::Fail(uint16_t error, const void* caller) {
-  RunErrorAt(error, caller);
+  RunErrorAt(error, caller, TheHost().Files().NameNote(name_));
 }
 
 // Each checked operation reports its failure at the address of the code that called it, so
@@ -238,10 +340,26 @@ void TextFile::Fail(uint16_t error, const void* caller) {
   }
 }
 
-[[gnu::noinline]] void TextFile::RewriteReplacing() {
-  if (const uint16_t error = Open(OpenKind::Replacing); error != 0) {
+[[gnu::noinline]] void TextFile::RewriteInPlace() {
+  if (const uint16_t error = Open(OpenKind::InPlace); error != 0) {
     Fail(error, __builtin_return_address(0));
   }
+}
+
+[[gnu::noinline]] void TextFile::Lock(void (*between_tries)()) {
+  const void* caller = __builtin_return_address(0);
+  CheckOutput(caller);
+  if (locked_) return;
+  if (const uint16_t error = TakeLock(between_tries); error != 0) Fail(error, caller);
+}
+
+[[gnu::noinline]] void TextFile::Unlock() {
+  const void* caller = __builtin_return_address(0);
+  CheckOutput(caller);
+  if (!locked_) return;
+  // What is still buffered belongs under the lock too.
+  if (const uint16_t error = FlushBuffer(); error != 0) Fail(error, caller);
+  ReleaseLock();
 }
 
 [[gnu::noinline]] void TextFile::BeginBlock() {
@@ -254,9 +372,17 @@ void TextFile::Fail(uint16_t error, const void* caller) {
 [[gnu::noinline]] void TextFile::EndBlock() {
   const void* caller = __builtin_return_address(0);
   CheckOutput(caller);
-  if (!in_block_) return;
+  if (const uint16_t error = TryEndBlock(); error != 0) Fail(error, caller);
+}
+
+uint16_t TextFile::TryEndBlock() {
+  if (mode_ == Mode::Closed) return kFileNotOpen;
+  if (mode_ != Mode::Output) return kNotOpenForOutput;
+  if (!in_block_) return 0;
   in_block_ = false;
-  if (const uint16_t error = AppendBlock(); error != 0) Fail(error, caller);
+  const uint16_t error = WriteOut();
+  if (kind_ != OpenKind::InPlace) buffer_.clear();
+  return error;
 }
 
 uint16_t TextFile::TryReset() {
@@ -271,14 +397,13 @@ uint16_t TextFile::TryAppend() {
 uint16_t TextFile::TryRewriteReplacing() {
   return Open(OpenKind::Replacing);
 }
-uint16_t TextFile::TryClose() {
-  return mode_ == Mode::Closed ? kFileNotOpen : CloseFile();
-}
-
 [[gnu::noinline]] void TextFile::Close() {
   const void* caller = __builtin_return_address(0);
-  if (mode_ == Mode::Closed) Fail(kFileNotOpen, caller);
-  if (const uint16_t error = CloseFile(); error != 0) Fail(error, caller);
+  if (const uint16_t error = TryClose(); error != 0) Fail(error, caller);
+}
+
+uint16_t TextFile::TryClose() {
+  return mode_ == Mode::Closed ? kFileNotOpen : CloseFile();
 }
 
 [[gnu::noinline]] void TextFile::Flush() {

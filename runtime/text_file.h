@@ -4,13 +4,15 @@
 //
 // Every operation is checked: a failure ends the program with the run-time error whose DOS
 // number matches the cause, at the address of the code that called the operation. The Try
-// forms give the error number instead, for the places that test whether a file opens.
+// forms give the error number instead, for the places that test whether a file opens, and
+// for those that must carry on when a file cannot be written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/dos_files.h"
 #include "runtime/short_string.h"
@@ -20,7 +22,10 @@ namespace vek {
 class TextFile {
  public:
   TextFile() = default;
-  ~TextFile();  // closes a file still open, without flushing errors into a run-time error
+  // Closes a file still open without turning errors into a run-time error. The program ended
+  // first: only a Rewrite file's buffered text is written, what was written under a lock still
+  // held is taken back, and a RewriteInPlace file keeps its old contents.
+  ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -30,17 +35,34 @@ class TextFile {
 
   void Reset();    // open an existing file for reading
   void Rewrite();  // create the file or empty it, for writing
-  void Append();   // open an existing file for writing at its end
-  void Close();    // writes what is buffered
+  // Opens an existing file for writing at its end; opening changes nothing. What is written
+  // goes where a reader sees it: before the first end mark 1Ah, with the bytes from the mark
+  // on kept after it, once.
+  void Append();
+  void Close();  // writes what is buffered
   void Flush();
 
-  // Like Rewrite, but the old contents stay in place, for every reader, until Close puts the
-  // new ones there in one step. A file not closed (the program ended first) replaces nothing.
-  void RewriteReplacing();
+  // Opens the file for writing from empty, through its name (a link is followed, owner and
+  // permissions stay), creating it when missing. The old contents stay until Flush or Close
+  // puts exactly the text written since the open in their place. A file neither flushed nor
+  // closed keeps them, and one that this open created goes again.
+  void RewriteInPlace();
 
-  // What is written between these two is appended as one piece, under the file's lock, at
-  // the end the file has then (other programs may have appended meanwhile): whole, or, when
-  // a write fails, not at all before the run-time error.
+  // The file's one lock, shared with other programs. Lock waits for it in short tries while
+  // the machine's time passes, calling between_tries (which may end the program) after each;
+  // a lock not had within kLockPatience ends the program with the lock violation error 33.
+  // What an Append or RewriteInPlace file takes in while the program holds its lock counts
+  // once the program lets go (Unlock or Close): a program that ends first leaves the file as
+  // it was when the lock was taken. A file system without locks lets every Lock succeed.
+  static constexpr uint32_t kLockPatience = 30'000;  // ms
+  static constexpr uint16_t kLockTry = 100;          // ms between tries
+  void Lock(void (*between_tries)() = nullptr);
+  void Unlock();
+  bool Locked() const { return locked_; }
+
+  // What is written between these two is appended as one piece, at the end the file has then
+  // (other programs may have appended meanwhile), under the file's lock: whole, or, when a
+  // write fails, not at all before the run-time error.
   void BeginBlock();
   void EndBlock();
 
@@ -48,6 +70,7 @@ class TextFile {
   uint16_t TryRewrite();
   uint16_t TryAppend();
   uint16_t TryRewriteReplacing();
+  uint16_t TryEndBlock();
   // Close that gives the error (a write that failed, a replacement not made) instead.
   uint16_t TryClose();
 
@@ -62,16 +85,27 @@ class TextFile {
 
  private:
   enum class Mode { Closed, Input, Output };
+  enum class OpenKind { Reset, Rewrite, Append, InPlace, Replacing };
   static constexpr size_t kBufferSize = 4096;
 
-  enum class OpenKind { Reset, Rewrite, Append, Replacing };
+  // What a splice replaced, to be put back while the lock is still held.
+  struct Replaced {
+    int64_t Position = 0;
+    std::string Bytes;  // the file from Position to its end, before
+  };
 
   uint16_t Open(OpenKind kind);
-  uint16_t CutAtEndMark();
   uint16_t CloseFile();
   uint16_t FillBuffer();
   uint16_t FlushBuffer();
-  uint16_t AppendBlock();
+  uint16_t WriteOut();
+  uint16_t TakeLock(void (*between_tries)());
+  void ReleaseLock();
+  uint16_t FindEndMark(int64_t& position);
+  uint16_t ReadFrom(int64_t position, std::string& bytes);
+  uint16_t Splice(int64_t position, std::string_view text, bool keep_rest);
+  void PutBack(const Replaced& replaced, size_t restore);
+  void TakeBack();
   bool AtEnd(const void* caller);  // no byte left before the end of the data
   void Put(std::string_view text, const void* caller);
   void CheckInput(const void* caller);
@@ -80,13 +114,19 @@ class TextFile {
 
   std::string name_;
   Mode mode_ = Mode::Closed;
+  OpenKind kind_ = OpenKind::Reset;
+  std::string replacing_;  // a Replacing file's own name until it takes the place of name_
   DosFileSystem* files_ = nullptr;  // the file system the handle belongs to
   DosHandle handle_ = -1;
   std::string buffer_;
   size_t position_ = 0;  // next unread byte of buffer_ when reading
   bool end_of_data_ = false;
   bool in_block_ = false;
-  std::string replacing_;  // the new file's own name while it waits to replace name_
+  bool locked_ = false;
+  std::vector<Replaced> replaced_;  // splices made under the lock still held, oldest first
+  bool created_ = false;            // RewriteInPlace made the file
+  bool kept_ = false;               // something written has counted
+  bool in_place_due_ = false;       // RewriteInPlace text not yet in the file
 };
 
 }  // namespace vek

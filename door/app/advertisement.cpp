@@ -7,6 +7,7 @@
 #include "door/app/coded_text.h"
 #include "door/app/door_main.h"
 #include "door/app/settings.h"
+#include "door/console/call_end.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
 #include "runtime/short_string.h"
@@ -70,7 +71,6 @@ void ShowReview(const Advertisement& ad) {
   ConsoleWriteLine(" ");
 }
 
-// Both blocks are appended whole or not at all: other nodes may store at the same time.
 void WriteAsciiBlock(TextFile& file, const Advertisement& plain) {
   for (std::string_view line : kBlockHead) file.WriteLine(line);
   for (size_t field = 0; field < kFields; ++field)
@@ -86,19 +86,41 @@ void WriteAnsiBlock(TextFile& file, const Advertisement& ad, std::string_view ot
   }
 }
 
+// A name from a drop file may hold control characters, which a sysop's terminal would obey
+// when the log is shown; they are logged as ".", as the line input shows typed ones.
+std::string WithoutControls(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '.';
+  }
+  return shown;
+}
+
 void AppendLogLine(TextFile& log, std::string_view bbs_name) {
   log.BeginBlock();
-  log.WriteLine(DoorApp.CallerFullName.str() + " : " + std::string(bbs_name));
+  log.WriteLine(WithoutControls(DoorApp.CallerFullName) + " : " + std::string(bbs_name));
   log.EndBlock();
 }
 
 struct AdvertisementFiles {
   TextFile AllAnsi, AllAscii, Log, LastAnsi, LastAscii;
+  // In the order every node locks them, so that two nodes never wait for each other.
+  std::array<TextFile*, 5> Stored() { return {&AllAscii, &AllAnsi, &Log, &LastAscii, &LastAnsi}; }
 };
 
+// Every file is open and locked before any is written, and what is written counts only once
+// all of it is: a store that fails, or waits in vain for another node, leaves the files as
+// they were. Holding the locks to the end keeps another node's store from coming between two
+// of ours, so the two last-advertisement files always show the same one.
 void Store(const Advertisement& ad, AdvertisementFiles& files) {
   Advertisement plain;
   for (size_t field = 0; field < kFields; ++field) plain[field] = StripCodes(ad[field]);
+
+  files.LastAscii.Assign(ProgramSettings.LastAdAsciiPath);
+  files.LastAnsi.Assign(ProgramSettings.LastAdAnsiPath);
+  files.LastAscii.RewriteInPlace();
+  files.LastAnsi.RewriteInPlace();
+  for (TextFile* file : files.Stored()) file->Lock(EndCallIfDue);
 
   files.AllAscii.BeginBlock();
   WriteAsciiBlock(files.AllAscii, plain);
@@ -107,15 +129,13 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
   WriteAnsiBlock(files.AllAnsi, ad, plain[kOtherInformation]);
   files.AllAnsi.EndBlock();
   AppendLogLine(files.Log, ad[kBbsName]);
-
-  // Readers on other nodes see the previous last advertisement or this one, never a part.
-  files.LastAscii.Assign(ProgramSettings.LastAdAsciiPath);
-  files.LastAnsi.Assign(ProgramSettings.LastAdAnsiPath);
-  files.LastAscii.RewriteReplacing();
-  files.LastAnsi.RewriteReplacing();
   WriteAsciiBlock(files.LastAscii, plain);
+  files.LastAscii.Flush();
   WriteAnsiBlock(files.LastAnsi, ad, ad[kOtherInformation]);
+  files.LastAnsi.Flush();
   AppendLogLine(files.Log, plain[kBbsName]);
+
+  for (TextFile* file : files.Stored()) file->Unlock();
 }
 
 }  // namespace
@@ -125,6 +145,7 @@ void AddAdvertisement() {
   files.AllAnsi.Assign(ProgramSettings.AllAdsAnsiPath);
   files.AllAscii.Assign(ProgramSettings.AllAdsAsciiPath);
   files.Log.Assign(ProgramSettings.LogFilePath);
+  // Opening changes nothing: an entry the caller aborts leaves every file as it was.
   files.AllAnsi.Append();
   files.AllAscii.Append();
   files.Log.Append();

@@ -30,8 +30,10 @@ struct ExitState {
 
 PerRun<ExitState> exit_state;
 
-// Appends to ERROR.LOG, or creates it; a log that cannot be opened is left closed, so the
-// writes that follow end the program with the run time's own error.
+constexpr std::string_view kLogNotWritten = "ERROR.LOG could not be written";
+
+// Appends to ERROR.LOG, or creates it when there is none; one that exists but cannot be
+// opened (other nodes' entries are in it) is left alone, and the log stays closed.
 void OpenErrorLog(TextFile& log) {
   log.Assign(kErrorLogName);
   if (FileExists(kErrorLogName)) {
@@ -45,16 +47,21 @@ void OpenErrorLog(TextFile& log) {
 }
 
 // One entry of the log, appended whole so the entries of nodes sharing the directory never
-// interleave.
+// interleave. A log that cannot take it must not hide why the program ended: the exit code
+// stays, and the sysop is told on the local screen.
 void WriteLogEntry(const std::vector<std::string>& lines) {
   TextFile log;
   OpenErrorLog(log);
-  if (log.IsOpen()) log.BeginBlock();
-  log.WriteLine(" ");
-  log.WriteLine(kLogHeading);
-  for (const std::string& line : lines) log.WriteLine(line);
-  log.EndBlock();
-  log.Close();
+  bool written = log.IsOpen();
+  if (written) {
+    log.BeginBlock();
+    log.WriteLine(" ");
+    log.WriteLine(kLogHeading);
+    for (const std::string& line : lines) log.WriteLine(line);
+    written = log.TryEndBlock() == 0;
+    written = log.TryClose() == 0 && written;
+  }
+  if (!written) CrtWriteLine(kLogNotWritten);
 }
 
 void ShowLocal(const std::vector<std::string>& lines) {
@@ -72,8 +79,10 @@ void ReportRunTimeError(const std::string& date) {
       "  Segment: " + HexWord(program.ErrorAddr.Segment),
       "  Offset:  " + HexWord(program.ErrorAddr.Offset),
   };
-  ShowLocal(report);
   std::vector<std::string> logged = report;
+  // A cause the error number cannot tell (a drive letter with no directory behind it).
+  if (!program.ErrorNote.empty()) logged.push_back(program.ErrorNote);
+  ShowLocal(logged);
   logged.emplace_back(kLogEntryEnd);
   WriteLogEntry(logged);
   Program().ErrorAddrSet = false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
@@ -54,6 +55,10 @@ HostDateTime TestHost::Now() {
 
 void TestHost::Delay(uint32_t milliseconds) {
   elapsed_ms_ += milliseconds;
+  if (RealMicrosecondsPerMillisecond > 0) {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(uint64_t{RealMicrosecondsPerMillisecond} * milliseconds));
+  }
 }
 
 void TestHost::Idle() {

@@ -65,6 +65,9 @@ class TestHost final : public Host {
 
   int Beeps = 0;
   uint64_t IdleCalls = 0;
+  // Real time that each millisecond of a pause takes as well, in microseconds: in tests of
+  // several processes, another one must get on while this one waits.
+  uint32_t RealMicrosecondsPerMillisecond = 0;
   bool Stalled = false;
   uint64_t StallLimit = 100000;
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include "tests/support/scratch_dir.h"
 
 #include <cstdlib>
@@ -247,6 +249,61 @@ TEST_F(DosFileSystemTest, AReadOnlyFileIsNotReplaced) {
   }
   EXPECT_EQ(Entries(root_ / "Node1" / "Sub"), std::set<std::string>{"file.txt"});
   EXPECT_EQ(ReadFile(file), "content");
+}
+
+TEST_F(DosFileSystemTest, ADriveLetterIsTheDirectoryMappedToIt) {
+  files_.MapDrive('c', (root_ / "Node1").string());
+  for (const char* name :
+       {"C:\\SUB\\FILE.TXT", "c:\\sub\\file.txt", "C:SUB\\FILE.TXT", "C:/Sub/file.txt"}) {
+    EXPECT_EQ(ReadAll(name), "content") << name;
+    EXPECT_TRUE(files_.Exists(name)) << name;
+    EXPECT_EQ(files_.NameNote(name), "") << name;
+  }
+  DosHandle handle = -1;
+  ASSERT_EQ(files_.Create("C:\\SUB\\New.Log", handle), 0);
+  EXPECT_EQ(files_.Close(handle), 0);
+  EXPECT_TRUE(fs::exists(root_ / "Node1" / "Sub" / "New.Log"));
+
+  // A letter no directory stands for: the path DOS would not find, and a note for the sysop.
+  EXPECT_EQ(files_.Open("D:\\BBS\\ADS.LOG", DosAccess::Read, handle), 3);
+  EXPECT_EQ(files_.Create("D:\\BBS\\ADS.LOG", handle), 3);
+  EXPECT_FALSE(files_.Exists("D:\\BBS\\ADS.LOG"));
+  EXPECT_EQ(files_.NameNote("D:\\BBS\\ADS.LOG"),
+            "D:\\BBS\\ADS.LOG: drive D: is not mapped; map it with --drive=D:DIR");
+  EXPECT_EQ(files_.NameNote("d:ADS.LOG"),
+            "d:ADS.LOG: drive D: is not mapped; map it with --drive=D:DIR");
+  EXPECT_EQ(files_.NameNote(Dos("NODE1\\SUB\\FILE.TXT")), "");
+  EXPECT_EQ(files_.NameNote("1:\\X"), "");
+}
+
+TEST_F(DosFileSystemTest, AFileNoOneMayWriteIsReadOnlyEvenForRoot) {
+  const fs::path file = root_ / "Node1" / "Sub" / "file.txt";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string name = Dos("NODE1\\SUB\\FILE.TXT");
+  DosHandle handle = -1;
+  EXPECT_EQ(files_.Open(name, DosAccess::Write, handle), 5);
+  EXPECT_EQ(files_.Open(name, DosAccess::ReadWrite, handle), 5);
+  EXPECT_EQ(files_.Create(name, handle), 5);
+  EXPECT_EQ(ReadAll(name), "content");
+}
+
+TEST_F(DosFileSystemTest, LockTriesOnceAndTellsAnotherProgramsLock) {
+  const fs::path file = root_ / "Node1" / "Sub" / "file.txt";
+  DosHandle handle = -1;
+  ASSERT_EQ(files_.Open(Dos("NODE1\\SUB\\FILE.TXT"), DosAccess::ReadWrite, handle), 0);
+  EXPECT_EQ(files_.Lock(handle), 0);
+  EXPECT_EQ(files_.Unlock(handle), 0);
+  // Another program's lock: one on an open file description conflicts even in this process.
+  const int other = open(file.c_str(), O_RDWR);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(files_.Lock(handle), 33);
+  close(other);
+  EXPECT_EQ(files_.Lock(handle), 0);
+  EXPECT_EQ(files_.Lock(1000), 6);
+  EXPECT_EQ(files_.Close(handle), 0);
 }
 
 TEST_F(DosFileSystemTest, DestroyingTheFileSystemClosesItsHandles) {

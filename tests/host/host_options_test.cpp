@@ -29,7 +29,7 @@ class CommandLine {
 TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
   CommandLine line{"vekbbs",     "/L",          "--com1=tty:/dev/ttyUSB0", "/M2",
                    "--headless", "--com2=fd:3", "/P/SRV/BBS/NODE1",        "--com4=stdio",
-                   "-x",         "--verbose"};
+                   "-x",         "--verbose",   "--drive=C:/srv/bbs",      "--drive=d:../dos d"};
   HostOptions options;
   std::string error;
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
@@ -37,6 +37,8 @@ TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
   EXPECT_THAT(options.ComWires,
               testing::ElementsAre(testing::Pair(1, "tty:/dev/ttyUSB0"), testing::Pair(2, "fd:3"),
                                    testing::Pair(4, "stdio")));
+  EXPECT_THAT(options.Drives,
+              testing::ElementsAre(testing::Pair('C', "/srv/bbs"), testing::Pair('D', "../dos d")));
   EXPECT_THAT(options.ProgramArguments,
               testing::ElementsAre("vekbbs", "/L", "/M2", "/P/SRV/BBS/NODE1", "-x", "--verbose"));
 }
@@ -67,11 +69,13 @@ TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
   HostOptions options;
   options.Headless = true;  // left from before: parsing starts afresh
   options.ComWires[3] = "stdio";
+  options.Drives['C'] = "/old";
   std::string error = "old";
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error));
   EXPECT_TRUE(error.empty());
   EXPECT_FALSE(options.Headless);
   EXPECT_TRUE(options.ComWires.empty());
+  EXPECT_TRUE(options.Drives.empty());
   EXPECT_THAT(options.ProgramArguments, testing::ElementsAre("door", "/M1", ""));
 }
 
@@ -131,6 +135,13 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
       {{"--screen-log"}, "--screen-log"},
       {{"--screen-log="}, "--screen-log="},
       {{"/L", "--com2=stdio", "--com2=fd:4"}, "--com2=fd:4"},
+      {{"--drive"}, "--drive"},
+      {{"--drive=C"}, "--drive=C"},
+      {{"--drive=C:"}, "--drive=C:"},
+      {{"--drive=CC:/x"}, "--drive=CC:/x"},
+      {{"--drive=1:/x"}, "--drive=1:/x"},
+      {{"--drives=C:/x"}, "--drives=C:/x"},
+      {{"--drive=C:/x", "--drive=c:/y"}, "--drive=c:/y"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Culprit);

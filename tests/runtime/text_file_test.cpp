@@ -1,18 +1,22 @@
 #include "runtime/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/test/test_host.h"
 #include "machine/per_run.h"
 #include "runtime/program.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vek {
@@ -154,21 +158,32 @@ TEST_F(TextFileTest, DestroyingAnOpenFileWritesWhatIsBufferedWithoutAnError) {
   }
 }
 
-TEST_F(TextFileTest, AppendWritesAtTheEndAfterCuttingAnEndMarkOfTheLastBlock) {
+TEST_F(TextFileTest, AppendWritesBeforeTheFirstEndMarkAndKeepsTheRestAfterIt) {
   struct Case {
     const char* what;
     std::string before;
+    std::string written;
     std::string after;
   };
   const std::string far_mark = "a\x1A" + std::string(200, 'b');
-  const std::string edge_mark = std::string(10, 'p') + "\x1A" + std::string(127, 'c');
+  // What ANSI editors put after a drawing: the end mark, then a SAUCE record of 128 bytes.
+  const std::string sauce = "\x1ASAUCE00" + std::string(121, 's');
+  const std::string big(10000, 'z');  // more than one buffer: several pieces, in order
   const Case cases[] = {
-      {"no mark", "old\r\n", "old\r\nnew\r\n"},
-      {"trailing mark", "old\r\n\x1A", "old\r\nnew\r\n"},
-      {"cut at the first mark", "old\x1A\x1Ajunk", "oldnew\r\n"},
-      {"mark before the last 128 bytes", far_mark, far_mark + "new\r\n"},
-      {"mark 128 bytes from the end", edge_mark, std::string(10, 'p') + "new\r\n"},
-      {"empty file", "", "new\r\n"},
+      {"no mark", "old\r\n", "new\r\n", "old\r\nnew\r\n"},
+      {"trailing mark", "old\r\n\x1A", "new\r\n", "old\r\nnew\r\n\x1A"},
+      {"before the first of two marks", "old\x1A\x1Ajunk", "new\r\n", "oldnew\r\n\x1A\x1Ajunk"},
+      {"mark far from the end", far_mark, "new\r\n", "anew\r\n" + far_mark.substr(1)},
+      {"drawing with a SAUCE record", "art\r\n" + sauce, "new\r\n", "art\r\nnew\r\n" + sauce},
+      {"empty file", "", "new\r\n", "new\r\n"},
+      {"nothing written", "old\x1Atail", "", "old\x1Atail"},
+      {"several buffers",
+       "a\x1A"
+       "b",
+       big + "\r\n",
+       "a" + big +
+           "\r\n\x1A"
+           "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,9 +191,202 @@ TEST_F(TextFileTest, AppendWritesAtTheEndAfterCuttingAnEndMarkOfTheLastBlock) {
     TextFile file;
     file.Assign(Dos("log.txt"));
     file.Append();
-    file.WriteLine("new");
+    EXPECT_EQ(ReadFile("LOG.TXT"), c.before);  // opening changes nothing
+    if (!c.written.empty()) file.WriteLine(c.written.substr(0, c.written.size() - 2));
     file.Close();
     EXPECT_EQ(ReadFile("LOG.TXT"), c.after);
+  }
+}
+
+TEST_F(TextFileTest, RewriteInPlaceWritesThroughTheNameWhenFlushedOrClosed) {
+  WriteFile("NODE2.ASC", "the previous advertisement\r\n");
+  fs::permissions(Path("NODE2.ASC"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("NODE2.ASC", Path("LAST.ASC"));  // one node's file linked to another's
+  TextFile file;
+  file.Assign(Dos("last.asc"));
+  file.RewriteInPlace();
+  file.WriteLine("new");
+  EXPECT_EQ(ReadFile("NODE2.ASC"), "the previous advertisement\r\n");
+  file.Flush();
+  EXPECT_EQ(ReadFile("NODE2.ASC"), "new\r\n");
+  file.WriteLine("more");
+  file.Close();
+  EXPECT_EQ(ReadFile("NODE2.ASC"), "new\r\nmore\r\n");
+  EXPECT_TRUE(fs::is_symlink(Path("LAST.ASC")));
+  EXPECT_EQ(fs::status(Path("NODE2.ASC")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // Nothing written: the file is emptied, or made.
+  file.Assign(Dos("NEW.ASC"));
+  file.RewriteInPlace();
+  file.Close();
+  EXPECT_TRUE(fs::exists(Path("NEW.ASC")));
+  EXPECT_EQ(ReadFile("NEW.ASC"), "");
+
+  // Neither flushed nor closed: the old contents stay, and a file the open made goes.
+  {
+    TextFile kept;
+    kept.Assign(Dos("NODE2.ASC"));
+    kept.RewriteInPlace();
+    kept.WriteLine("lost");
+    TextFile made;
+    made.Assign(Dos("MADE.ASC"));
+    made.RewriteInPlace();
+    made.WriteLine("lost");
+  }
+  EXPECT_EQ(ReadFile("NODE2.ASC"), "new\r\nmore\r\n");
+  EXPECT_FALSE(fs::exists(Path("MADE.ASC")));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(scratch_.Root()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"LAST.ASC", "NEW.ASC", "NODE2.ASC"}));
+}
+
+// Another program's lock: an open file description lock, which this process's own locks
+// conflict with as another process's would.
+class OtherProgramsLock {
+ public:
+  explicit OtherProgramsLock(const fs::path& path) : fd_(open(path.c_str(), O_RDWR)) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &lock), 0);
+  }
+  ~OtherProgramsLock() { Release(); }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+OtherProgramsLock* lock_to_release = nullptr;
+int tries_before_release = 0;
+int tries_seen = 0;
+
+void CountTry() {
+  ++tries_seen;
+  if (lock_to_release != nullptr && tries_seen == tries_before_release) lock_to_release->Release();
+}
+
+TEST_F(TextFileTest, LockWaitsInShortTriesAndGivesUpAfterThePatience) {
+  struct Case {
+    const char* what;
+    int release_after;  // tries; 0 for never
+    int exit_code;
+    int tries;
+  };
+  const int all_tries = TextFile::kLockPatience / TextFile::kLockTry;
+  const Case cases[] = {
+      {"released after five tries", 5, 0, 5},
+      {"held for ever", 0, 33, all_tries},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    WriteFile("SHARED.TXT", "");
+    OtherProgramsLock other(Path("SHARED.TXT"));
+    lock_to_release = &other;
+    tries_before_release = c.release_after;
+    tries_seen = 0;
+    const uint64_t start = host_.ElapsedMilliseconds();
+    TextFile file;
+    EXPECT_EQ(Run([&] {
+                file.Assign(Dos("SHARED.TXT"));
+                file.Append();
+                file.Lock(CountTry);
+                EXPECT_TRUE(file.Locked());
+                file.Close();
+              }),
+              c.exit_code);
+    EXPECT_EQ(tries_seen, c.tries);
+    EXPECT_EQ(host_.ElapsedMilliseconds() - start, uint64_t{TextFile::kLockTry} * c.tries);
+    lock_to_release = nullptr;
+  }
+}
+
+TEST_F(TextFileTest, WhatALockCoveredIsTakenBackWhenTheProgramEndsFirst) {
+  const std::string all =
+      "one\r\n\x1A"
+      "SAUCE00";
+  const std::string last = "the previous one, longer than the new\r\n";
+  for (const bool let_go : {false, true}) {
+    SCOPED_TRACE(let_go ? "unlocked, then ended" : "ended under the lock");
+    StartRun();
+    WriteFile("ALL.TXT", all);
+    WriteFile("LAST.TXT", last);
+    // The files are the program's own: the end of the program unwinds through them.
+    EXPECT_EQ(Run([&] {
+                TextFile all_file, last_file, made_file;
+                all_file.Assign(Dos("ALL.TXT"));
+                all_file.Append();
+                last_file.Assign(Dos("LAST.TXT"));
+                last_file.RewriteInPlace();
+                made_file.Assign(Dos("MADE.TXT"));
+                made_file.RewriteInPlace();
+                for (TextFile* file : {&all_file, &last_file, &made_file}) file->Lock();
+                all_file.BeginBlock();
+                all_file.WriteLine("two");
+                all_file.EndBlock();
+                for (TextFile* file : {&last_file, &made_file}) {
+                  file->WriteLine("two");
+                  file->Flush();
+                }
+                EXPECT_EQ(ReadFile("ALL.TXT"),
+                          "one\r\ntwo\r\n\x1A"
+                          "SAUCE00");
+                EXPECT_EQ(ReadFile("LAST.TXT"), "two\r\n");
+                if (let_go) {
+                  for (TextFile* file : {&all_file, &last_file, &made_file}) file->Unlock();
+                }
+                RunError(201);
+              }),
+              201);
+    EXPECT_EQ(ReadFile("ALL.TXT"), let_go ? "one\r\ntwo\r\n\x1A"
+                                            "SAUCE00"
+                                          : all);
+    EXPECT_EQ(ReadFile("LAST.TXT"), let_go ? "two\r\n" : last);
+    EXPECT_EQ(fs::exists(Path("MADE.TXT")), let_go);
+    fs::remove(Path("MADE.TXT"));
+  }
+}
+
+TEST_F(TextFileTest, AWriteThatFailsHalfWayLeavesTheFileAsItWas) {
+  const std::string before =
+      "earlier\r\n\x1A"
+      "SAUCE00";
+  struct Case {
+    const char* what;
+    void (TextFile::*open)();
+    bool block;
+  };
+  const Case cases[] = {
+      {"an appended block", &TextFile::Append, true},
+      {"appended text", &TextFile::Append, false},
+      {"rewritten in place", &TextFile::RewriteInPlace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    WriteFile("FULL.TXT", before);
+    FaultyFiles disk(host_.RealFiles());
+    disk.DiskFullAfter(Dos("FULL.TXT"), 6);
+    host_.UseFiles(&disk);
+    EXPECT_EQ(Run([&] {
+                TextFile file;
+                file.Assign(Dos("FULL.TXT"));
+                (file.*c.open)();
+                if (c.block) file.BeginBlock();
+                file.WriteLine("a line longer than the room left");
+                if (c.block) file.EndBlock();
+                file.Close();
+              }),
+              101);
+    host_.UseFiles(nullptr);
+    EXPECT_EQ(ReadFile("FULL.TXT"), before);
   }
 }
 
@@ -242,6 +450,8 @@ TEST_F(TextFileTest, AFailedOperationEndsTheProgramWithItsRunTimeError) {
   fs::create_directories(Path("Dir"));
   WriteFile("IN.TXT", "line\r\n");
   WriteFile("OUT.TXT", "");
+  WriteFile("RO.TXT", "kept");
+  fs::permissions(Path("RO.TXT"), fs::perms::owner_read | fs::perms::group_read);
   const std::string in = Dos("IN.TXT");
   const std::string out = Dos("OUT.TXT");
   struct Case {
@@ -263,6 +473,13 @@ TEST_F(TextFileTest, AFailedOperationEndsTheProgramWithItsRunTimeError) {
       {"Reset, a directory", [&](TextFile& f) { f.Assign(Dos("DIR")), f.Reset(); }, 5},
       {"Rewrite, path missing", [&](TextFile& f) { f.Assign(Dos("NONE\\X.TXT")), f.Rewrite(); }, 3},
       {"Append, file missing", [&](TextFile& f) { f.Assign(Dos("MISSING.TXT")), f.Append(); }, 2},
+      {"Append, read-only", [&](TextFile& f) { f.Assign(Dos("RO.TXT")), f.Append(); }, 5},
+      {"RewriteInPlace, read-only",
+       [&](TextFile& f) { f.Assign(Dos("RO.TXT")), f.RewriteInPlace(); }, 5},
+      {"RewriteInPlace, path missing",
+       [&](TextFile& f) { f.Assign(Dos("NONE\\X.TXT")), f.RewriteInPlace(); }, 3},
+      {"Rewrite, read-only", [&](TextFile& f) { f.Assign(Dos("RO.TXT")), f.Rewrite(); }, 5},
+      {"Lock, closed", [](TextFile& f) { f.Lock(); }, 103},
       {"ReadLine, closed", [](TextFile& f) { f.ReadLine(); }, 103},
       {"ReadChar, closed", [](TextFile& f) { f.ReadChar(); }, 103},
       {"Eof, closed", [](TextFile& f) { f.Eof(); }, 103},

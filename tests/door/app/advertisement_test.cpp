@@ -1,16 +1,24 @@
 #include "door/app/advertisement.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "door/app/door_main.h"
 #include "door/app/settings.h"
 #include "door/console/input.h"
+#include "host/signals.h"
+#include "host/test/caller_terminal.h"
 #include "tests/support/door_node.h"
+#include "tests/support/faulty_files.h"
+#include "tests/support/readable_text.h"
 
 namespace vek {
 namespace {
@@ -95,22 +103,31 @@ TEST_F(AdvertisementTest, ReviewShowsTheAnswersInTheirColours) {
 }
 
 TEST_F(AdvertisementTest, NoAsksAgainFromEmptyAndAbortWritesNothing) {
+  // A drawn file keeps its end mark and SAUCE record, which an abort must not touch.
+  const std::string sauce = "\x1ASAUCE00" + std::string(121, 's');
+  node.WriteFile("ALLADS.ANS", "art\r\n" + sauce);
+  node.WriteFile("ALLADS.ASC", "text\r\n\x1A");
+  node.WriteFile("VEKBBS.LOG", "old\r\n\x1A");
   node.WriteFile("LASTAD.ASC", "previous\r\n");
   TypeAfterLogOn("A" + Typed({"one", "", "", "", "", ""}) + "N" +
                  Typed({"two", "", "", "", "", ""}) + "aQ");
   EXPECT_EQ(RunDoor(), 0);
   EXPECT_FALSE(host.KeysPending());
-  EXPECT_EQ(node.ReadFile("ALLADS.ASC"), "");
-  EXPECT_EQ(node.ReadFile("ALLADS.ANS"), "");
-  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"), "");
+  EXPECT_EQ(node.ReadFile("ALLADS.ANS"), "art\r\n" + sauce);
+  EXPECT_EQ(node.ReadFile("ALLADS.ASC"), "text\r\n\x1A");
+  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"), "old\r\n\x1A");
   EXPECT_EQ(node.ReadFile("LASTAD.ASC"), "previous\r\n");
   EXPECT_FALSE(std::filesystem::exists(node.Path("LASTAD.ANS")));
 
+  // Stored, the block goes where a reader sees it, before the mark, and the rest stays once.
   StartRun();
   TypeAfterLogOn("A" + Typed({"one", "", "", "", "", ""}) + "n" +
                  Typed({"two", "", "", "", "", ""}) + "yQ");
   EXPECT_EQ(RunDoor(), 0);
-  EXPECT_EQ(node.ReadFile("ALLADS.ASC"), AsciiBlock({"two", "", "", "", "", ""}));
+  const std::vector<std::string> two = {"two", "", "", "", "", ""};
+  EXPECT_EQ(node.ReadFile("ALLADS.ASC"), "text\r\n" + AsciiBlock(two) + "\x1A");
+  EXPECT_EQ(node.ReadFile("ALLADS.ANS"), "art\r\n" + AnsiBlock(two) + sauce);
+  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"), "old\r\nSAM SYSOP : two\r\nSAM SYSOP : two\r\n\x1A");
 }
 
 TEST_F(AdvertisementTest, SemicolonMakesTheRestTheNextAnswer) {
@@ -164,20 +181,48 @@ TEST_F(AdvertisementTest, MissingFileOrEmptyPathEndsWithFileNotFound) {
   EXPECT_EQ(RunDoor(), 2);
 }
 
-// Several nodes store advertisements into the same files at the same time.
+// The BBS names of the blocks in a file of advertisements, each block checked whole.
+std::vector<std::string> BlockNames(const std::string& file, bool ansi, std::string_view sysop) {
+  const std::string label = (ansi ? ESC + "[1;37m" : "") + "BBS Name          : ";
+  std::vector<std::string> names;
+  for (size_t at = 0; at < file.size();) {
+    const size_t name_at = file.find(label, at);
+    if (name_at == std::string::npos) {
+      ADD_FAILURE() << "no block at " << at;
+      break;
+    }
+    const size_t name_end = file.find("\r\n", name_at);
+    names.push_back(file.substr(name_at + label.size(), name_end - name_at - label.size()));
+    // An ANSI line holds at most 255 characters of coded text, "`%" and the label included.
+    const std::string_view shown = ansi ? sysop.substr(0, 255 - 22) : sysop;
+    const std::vector<std::string> answers = {names.back(), std::string(shown), "", "", "", ""};
+    const std::string block = ansi ? AnsiBlock(answers) : AsciiBlock(answers);
+    if (file.compare(at, block.size(), block) != 0) {
+      ADD_FAILURE() << "block " << names.size() << " is broken";
+      break;
+    }
+    at += block.size();
+  }
+  return names;
+}
+
+// Several nodes store advertisements into the same files at the same time: no store comes
+// between the parts of another, in any file.
 TEST_F(AdvertisementTest, NodesStoringAtOnceNeverInterleave) {
   constexpr int kNodes = 4;
   constexpr int kAdsPerNode = 15;
+  const std::string sysop(255, 'x');
   std::vector<pid_t> children;
   for (int n = 0; n < kNodes; ++n) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       StartRun();
+      host.RealMicrosecondsPerMillisecond = 20;  // a node waits for another in real time
       std::string keys;
       for (int i = 0; i < kAdsPerNode; ++i) {
         const std::string name = "node" + std::to_string(n) + "-" + std::to_string(i);
-        keys += "A" + Typed({name, std::string(255, 'x'), "", "", "", ""}) + "Y";
+        keys += "A" + Typed({name, sysop, "", "", "", ""}) + "Y";
       }
       TypeAfterLogOn(keys + "Q");
       _exit(RunDoor());
@@ -189,77 +234,291 @@ TEST_F(AdvertisementTest, NodesStoringAtOnceNeverInterleave) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const std::string all = node.ReadFile("ALLADS.ASC");
-  size_t blocks = 0;
-  for (size_t at = 0; at < all.size(); ++blocks) {
-    const size_t name_at = all.find("BBS Name          : ", at);
-    ASSERT_NE(name_at, std::string::npos);
-    const size_t name_end = all.find("\r\n", name_at);
-    const std::string name = all.substr(name_at + 20, name_end - name_at - 20);
-    const std::string block = AsciiBlock({name, std::string(255, 'x'), "", "", "", ""});
-    ASSERT_EQ(all.compare(at, block.size(), block), 0) << "block " << blocks << " is broken";
-    at += block.size();
-  }
-  EXPECT_EQ(blocks, static_cast<size_t>(kNodes * kAdsPerNode));
-  const std::string log = node.ReadFile("VEKBBS.LOG");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2 * kNodes * kAdsPerNode);
-  const std::string last = node.ReadFile("LASTAD.ASC");
-  EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 9);
+  const std::vector<std::string> names = BlockNames(node.ReadFile("ALLADS.ASC"), false, sysop);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kNodes * kAdsPerNode));
+  EXPECT_EQ(BlockNames(node.ReadFile("ALLADS.ANS"), true, sysop), names);
+  std::string log;
+  for (const std::string& name : names)
+    log += "SAM SYSOP : " + name + "\r\n" + "SAM SYSOP : " + name + "\r\n";
+  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"), log);
+  ASSERT_FALSE(names.empty());
+  const std::vector<std::string> last = {names.back(), sysop, "", "", "", ""};
+  EXPECT_EQ(node.ReadFile("LASTAD.ASC"), AsciiBlock(last));
+  EXPECT_EQ(BlockNames(node.ReadFile("LASTAD.ANS"), true, sysop), std::vector{names.back()});
 }
 
-// A file system whose writes to one file stop short, as on a full disk.
-class DiskFullOn final : public DosFileSystem {
- public:
-  DiskFullOn(DosFileSystem& real, std::string name) : real_(real), name_(std::move(name)) {}
-
-  uint16_t Open(std::string_view name, DosAccess access, DosHandle& handle) override {
-    const uint16_t error = real_.Open(name, access, handle);
-    if (error == 0 && name == name_) failing_ = handle;
-    return error;
+// The five files a store writes, as they stand, or what stands in their place.
+struct StoredFiles {
+  std::string AllAscii, AllAnsi, Log, LastAscii, LastAnsi;
+  bool operator==(const StoredFiles&) const = default;
+  friend void PrintTo(const StoredFiles& f, std::ostream* out) {
+    *out << ReadableText(f.AllAscii) << " | " << ReadableText(f.AllAnsi) << " | "
+         << ReadableText(f.Log) << " | " << ReadableText(f.LastAscii) << " | "
+         << ReadableText(f.LastAnsi);
   }
-  uint16_t Write(DosHandle handle, const void* buffer, size_t count, size_t& done) override {
-    if (handle != failing_) return real_.Write(handle, buffer, count, done);
-    real_.Write(handle, buffer, count / 2, done);  // half of it fits
-    return 101;
-  }
-  uint16_t Create(std::string_view n, DosHandle& h) override { return real_.Create(n, h); }
-  uint16_t Read(DosHandle h, void* b, size_t c, size_t& d) override {
-    return real_.Read(h, b, c, d);
-  }
-  uint16_t Seek(DosHandle h, int64_t o, DosSeekFrom f, int64_t& p) override {
-    return real_.Seek(h, o, f, p);
-  }
-  uint16_t Truncate(DosHandle h) override { return real_.Truncate(h); }
-  uint16_t Close(DosHandle h) override {
-    if (h == failing_) failing_ = -1;
-    return real_.Close(h);
-  }
-  bool Exists(std::string_view n) override { return real_.Exists(n); }
-  uint16_t Lock(DosHandle h) override { return real_.Lock(h); }
-  uint16_t Unlock(DosHandle h) override { return real_.Unlock(h); }
-  uint16_t CreateBeside(std::string_view n, DosHandle& h, std::string& c) override {
-    return real_.CreateBeside(n, h, c);
-  }
-  uint16_t Replace(std::string_view f, std::string_view t) override { return real_.Replace(f, t); }
-  uint16_t Delete(std::string_view n) override { return real_.Delete(n); }
-
- private:
-  DosFileSystem& real_;
-  std::string name_;
-  DosHandle failing_ = -1;
 };
 
-TEST_F(AdvertisementTest, FailedWriteLeavesNoHalfBlock) {
-  const std::string earlier = AsciiBlock({"earlier", "", "", "", "", ""});
-  node.WriteFile("ALLADS.ASC", earlier);
-  DiskFullOn disk_full(host.RealFiles(), "ALLADS.ASC");
-  host.UseFiles(&disk_full);
+StoredFiles Stored(const ScratchDir& node) {
+  auto read = [&](std::string_view name) -> std::string {
+    if (std::filesystem::is_directory(node.Path(name))) return "(directory)";
+    return std::filesystem::exists(node.Path(name)) ? node.ReadFile(name) : "(none)";
+  };
+  return {read("ALLADS.ASC"), read("ALLADS.ANS"), read("VEKBBS.LOG"), read("LASTAD.ASC"),
+          read("LASTAD.ANS")};
+}
+
+// Files that already hold an advertisement, so that a store that goes wrong shows.
+void StoreEarlierAdvertisement(const ScratchDir& node) {
+  const std::vector<std::string> earlier = {"earlier", "", "", "", "", ""};
+  node.WriteFile("ALLADS.ASC", AsciiBlock(earlier));
+  node.WriteFile("ALLADS.ANS", AnsiBlock(earlier) + "\x1ASAUCE00");
+  node.WriteFile("VEKBBS.LOG", "SAM SYSOP : earlier\r\nSAM SYSOP : earlier\r\n");
+  node.WriteFile("LASTAD.ASC", AsciiBlock(earlier));
+  node.WriteFile("LASTAD.ANS", AnsiBlock(earlier));
+}
+
+const char* const kStoredNames[] = {"ALLADS.ASC", "ALLADS.ANS", "VEKBBS.LOG", "LASTAD.ASC",
+                                    "LASTAD.ANS"};
+
+// A full disk at any of the five files: the store is undone in all of them.
+TEST_F(AdvertisementTest, ADiskFullAtAnyFileLeavesEveryFileAsItWas) {
+  for (const char* full : kStoredNames) {
+    SCOPED_TRACE(full);
+    StartRun();
+    host.ForgetKeys();  // the previous case's "Q"
+    std::filesystem::remove(node.Path("ERROR.LOG"));
+    StoreEarlierAdvertisement(node);
+    const StoredFiles before = Stored(node);
+    FaultyFiles disk(host.RealFiles());
+    disk.DiskFullAfter(full, 20);
+    host.UseFiles(&disk);
+    // Longer than the earlier one: the last-advertisement files must grow too.
+    TypeAfterLogOn("A" + Typed({"new", "Joe, sysop of the new board", "", "", "", ""}) + "YQ");
+    EXPECT_EQ(RunDoor(), 101);
+    host.UseFiles(nullptr);
+    EXPECT_EQ(Stored(node), before);
+    EXPECT_NE(node.ReadFile("ERROR.LOG").find("I/O ERROR      :Disk write error"),
+              std::string::npos);
+  }
+}
+
+// Every file is opened before any is written: one that cannot be leaves all as they were.
+TEST_F(AdvertisementTest, ALastAdvertisementFileThatCannotBeOpenedStopsTheStoreBeforeAnyWrite) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchDir&)> prepare;
+    uint16_t error;
+  };
+  const auto read_only = [](const char* name) {
+    return [name](const ScratchDir& node) {
+      std::filesystem::permissions(node.Path(name), std::filesystem::perms::owner_read);
+    };
+  };
+  const Case cases[] = {
+      {"LASTAD.ASC read-only", read_only("LASTAD.ASC"), 5},
+      {"LASTAD.ANS read-only", read_only("LASTAD.ANS"), 5},
+      {"LASTAD.ANS a directory",
+       [](const ScratchDir& node) {
+         std::filesystem::remove(node.Path("LASTAD.ANS"));
+         std::filesystem::create_directory(node.Path("LASTAD.ANS"));
+       },
+       5},
+      {"LASTAD.ANS in a missing directory",
+       [](const ScratchDir& node) {
+         node.WriteFile("VEKBBS.DAT",
+                        ".\\\r\nVEKBBS.LOG\r\nALLADS.ANS\r\nALLADS.ASC\r\nGONE\\LASTAD.ANS\r\n"
+                        "LASTAD.ASC\r\n");
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    host.ForgetKeys();  // the previous case's "Q"
+    std::filesystem::remove(node.Path("ERROR.LOG"));
+    StoreEarlierAdvertisement(node);
+    c.prepare(node);
+    const StoredFiles before = Stored(node);
+    TypeAfterLogOn("A" + Typed({"new", "", "", "", "", ""}) + "YQ");
+    EXPECT_EQ(RunDoor(), c.error);
+    EXPECT_EQ(Stored(node), before);
+    EXPECT_NE(node.ReadFile("ERROR.LOG").find("Run-time error occurred"), std::string::npos);
+    for (const char* name : {"LASTAD.ASC", "LASTAD.ANS"})
+      std::filesystem::permissions(node.Path(name), std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(node.Path("LASTAD.ANS"));
+    WriteSettings(".\\");
+  }
+}
+
+TEST_F(AdvertisementTest, LastAdvertisementFilesAreWrittenThroughTheirNames) {
+  std::filesystem::create_directory(node.Path("NODE2"));
+  node.WriteFile("NODE2/LASTAD.ASC", "node 2's last\r\n");
+  std::filesystem::create_symlink("NODE2/LASTAD.ASC", node.Path("LASTAD.ASC"));
+  node.WriteFile("LASTAD.ANS", std::string(2000, 'o'));  // longer than the new one
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read;
+  std::filesystem::permissions(node.Path("LASTAD.ANS"), mode);
+  const std::vector<std::string> answers = {"linked", "", "", "", "", ""};
+  TypeAfterLogOn("A" + Typed(answers) + "YQ");
+  EXPECT_EQ(RunDoor(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(node.Path("LASTAD.ASC")));
+  EXPECT_EQ(node.ReadFile("NODE2/LASTAD.ASC"), AsciiBlock(answers));
+  EXPECT_EQ(node.ReadFile("LASTAD.ANS"), AnsiBlock(answers));
+  EXPECT_EQ(std::filesystem::status(node.Path("LASTAD.ANS")).permissions(), mode);
+}
+
+// Another node's lock, held for as long as a test wants: an open file description lock,
+// which the door's own locks conflict with even in this process.
+class OtherNodesLock {
+ public:
+  explicit OtherNodesLock(const std::filesystem::path& path) : fd_(open(path.c_str(), O_RDWR)) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &lock), 0);
+    alarm(60);  // a door that waits for ever fails the test rather than hanging it
+  }
+  ~OtherNodesLock() {
+    alarm(0);
+    close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+// The fourth of the five files the door locks: by then it holds three, and has made the
+// missing fifth to write it.
+TEST_F(AdvertisementTest, ALockHeldForEverEndsTheStoreAfterThirtySecondsWithNothingWritten) {
+  StoreEarlierAdvertisement(node);
+  std::filesystem::remove(node.Path("LASTAD.ANS"));
+  const StoredFiles before = Stored(node);
+  OtherNodesLock other(node.Path("LASTAD.ASC"));
   TypeAfterLogOn("A" + Typed({"new", "", "", "", "", ""}) + "YQ");
-  EXPECT_EQ(RunDoor(), 101);
-  host.UseFiles(nullptr);
-  EXPECT_EQ(node.ReadFile("ALLADS.ASC"), earlier);
-  EXPECT_NE(node.ReadFile("ERROR.LOG").find("I/O ERROR      :Disk write error"), std::string::npos);
-  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"), "");
+  const uint64_t start = host.ElapsedMilliseconds();
+  EXPECT_EQ(RunDoor(), 33);
+  const uint64_t waited = host.ElapsedMilliseconds() - start;
+  EXPECT_GE(waited, 30000u);
+  EXPECT_LT(waited, 35000u);
+  EXPECT_EQ(Stored(node), before);
+  EXPECT_NE(node.ReadFile("ERROR.LOG").find("DOS ERROR      :33"), std::string::npos);
+}
+
+// The caller's line, whose carrier drops once the machine's clock has passed a moment.
+class CarrierUntil final : public ComWire {
+ public:
+  CarrierUntil(ComWire& wire, const TestHost& host, uint64_t until_ms)
+      : wire_(wire), host_(host), until_ms_(until_ms) {}
+  size_t Receive(uint8_t* b, size_t c) override { return wire_.Receive(b, c); }
+  size_t Transmit(const uint8_t* d, size_t c) override { return wire_.Transmit(d, c); }
+  bool TransmitEmpty() override { return wire_.TransmitEmpty(); }
+  void PurgeTransmit() override { wire_.PurgeTransmit(); }
+  void PurgeReceive() override { wire_.PurgeReceive(); }
+  bool Carrier() override { return host_.ElapsedMilliseconds() < until_ms_ && wire_.Carrier(); }
+  bool ClearToSend() override { return wire_.ClearToSend(); }
+  void SetLine(uint32_t b, uint8_t d, char p, uint8_t s) override { wire_.SetLine(b, d, p, s); }
+  void SetModemControl(bool dtr, bool rts) override { wire_.SetModemControl(dtr, rts); }
+
+ private:
+  ComWire& wire_;
+  const TestHost& host_;
+  uint64_t until_ms_;
+};
+
+TEST_F(AdvertisementTest, ACallerWhoHangsUpWhileTheDoorWaitsForALockEndsTheCall) {
+  StoreEarlierAdvertisement(node);
+  node.WriteFile("VEK1.CTL", "BBSTYPE DOORSYS\r\n");
+  // An hour left (line 19): the hangup, not the time, must end this call.
+  node.WriteFile("DOOR.SYS", "COM1:\r\n\r\n\r\n\r\n19200\r\n\r\n\r\n\r\n\r\nJoe Caller\r\n"
+                             "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n60\r\n");
+  const StoredFiles before = Stored(node);
+  OtherNodesLock other(node.Path("VEKBBS.LOG"));
+  CallerTerminal caller;
+  constexpr uint64_t kHangUpAt = 20'000;  // long after the answers, long before the patience
+  CarrierUntil line(caller, host, kHangUpAt);
+  host.SetWire(1, &line);
+  caller.TypeWhenShown("What would you like to do?", "A");
+  caller.TypeWhenShown("Enter Your BBS Name", "new\r\r\r\r\r\r");
+  caller.TypeWhenShown("Is this Okay?", "Y");
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  host.SetWire(1, nullptr);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_LT(host.ElapsedMilliseconds(), kHangUpAt + 1000);
+  EXPECT_NE(host.ScreenText().find("Carrier Dropped, returning to BBS."), std::string::npos);
+  EXPECT_EQ(Stored(node), before);
+}
+
+// The disk fills up for real: a file size limit, as `ulimit -f` or a quota sets it, in a
+// child process with the real host's signal set-up. The door must see a write error, not die
+// of the limit's signal.
+TEST_F(AdvertisementTest, AFileSizeLimitReachedMidStoreIsAWriteErrorThatUndoesTheStore) {
+  constexpr size_t kFill = 4000;  // the file that reaches the limit; ERROR.LOG stays below it
+  for (const char* full : {"ALLADS.ASC", "VEKBBS.LOG"}) {
+    SCOPED_TRACE(full);
+    StoreEarlierAdvertisement(node);
+    std::filesystem::remove(node.Path("ERROR.LOG"));
+    node.WriteFile(full, std::string(kFill, 'x') + "\r\n");
+    const StoredFiles before = Stored(node);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstallSignalHandlers();
+      StartRun();
+      const rlimit limit = {kFill + 20, kFill + 20};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      TypeAfterLogOn("A" + Typed({"new", "Joe", "", "", "", ""}) + "YQ");
+      _exit(RunDoor());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 101);
+    EXPECT_EQ(Stored(node), before);
+    EXPECT_NE(node.ReadFile("ERROR.LOG").find("I/O ERROR      :Disk write error"),
+              std::string::npos);
+  }
+}
+
+// A node carried over from a DOS PC names its files with a drive letter.
+TEST_F(AdvertisementTest, DriveLettersFindTheMappedDirectoryOrNameThePathAndTheOption) {
+  node.WriteFile(
+      "VEKBBS.DAT",
+      "C:\\BBS\\VEK\\\r\nC:\\BBS\\VEK\\ADS.LOG\r\nC:\\BBS\\VEK\\ALLADS.ANS\r\n"
+      "C:\\BBS\\VEK\\ALLADS.ASC\r\nC:\\BBS\\VEK\\LASTAD.ANS\r\nC:\\BBS\\VEK\\LASTAD.ASC\r\n");
+  std::filesystem::create_directories(node.Path("dos-c/bbs/vek"));
+  for (const char* file : {"ads.log", "allads.ans", "allads.asc"})
+    node.WriteFile(std::string("dos-c/bbs/vek/") + file, "");
+
+  TypeAfterLogOn("A");
+  EXPECT_EQ(RunDoor(), 3);
+  const std::string note =
+      "C:\\BBS\\VEK\\ALLADS.ANS: drive C: is not mapped; map it with --drive=C:DIR";
+  EXPECT_NE(host.ScreenText().find("  Offset:  "), std::string::npos);
+  EXPECT_NE(host.ScreenText().find("DOS ERROR      :Path not found"), std::string::npos);
+  EXPECT_NE(host.ScreenText().find(note), std::string::npos);
+  EXPECT_NE(node.ReadFile("ERROR.LOG").find(note + "\r\n-----"), std::string::npos);
+
+  StartRun();
+  host.RealFiles().MapDrive('C', node.Path("dos-c").string());
+  const std::vector<std::string> answers = {"Carried over", "", "", "", "", ""};
+  TypeAfterLogOn("A" + Typed(answers) + "YQ");
+  EXPECT_EQ(RunDoor(), 0);
+  EXPECT_EQ(node.ReadFile("dos-c/bbs/vek/allads.asc"), AsciiBlock(answers));
+  EXPECT_EQ(node.ReadFile("dos-c/bbs/vek/LASTAD.ANS"), AnsiBlock(answers));
+}
+
+TEST_F(AdvertisementTest, ControlCharactersInTheCallersNameAreLoggedAsFullStops) {
+  host.TypeKeys("A" + Typed({"Board", "", "", "", "", ""}) + "Y");
+  Run([] {
+    CrtInit();
+    Door.LocalMode = true;
+    ReadProgramSettings();
+    DoorApp.CallerFullName = std::string("JOE\x1B[2J\x07 \0CALLER\x7F", 17);
+    WaitForAnyKeySource();  // the "A" of the menu
+    AddAdvertisement();
+  });
+  EXPECT_EQ(node.ReadFile("VEKBBS.LOG"),
+            "JOE.[2J. .CALLER. : Board\r\nJOE.[2J. .CALLER. : Board\r\n");
 }
 
 }  // namespace

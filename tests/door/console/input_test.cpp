@@ -83,6 +83,13 @@ TEST_F(ConsoleInputTest, BackspaceEditsAndIsSilentOnAnEmptyLine) {
   EXPECT_EQ(ReadLines(1), std::vector<std::string>{"ac"});
   EXPECT_EQ(host.ScreenRowTrimmed(1), "ac");
 
+  // The rubbed-out character goes from the screen, not only the cursor back over it.
+  StartRun();
+  StartLocalConsole();
+  host.TypeKeys("ab\b\r");
+  EXPECT_EQ(ReadLines(1), std::vector<std::string>{"a"});
+  EXPECT_EQ(host.ScreenRowTrimmed(1), "a");
+
   StartRun();
   StartLocalConsole();
   ConsoleGotoXY(10, 5);

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "door/comm/port.h"
 #include "machine/keyboard.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_run.h"
+#include "tests/support/fake_wire.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vek {
@@ -105,6 +108,30 @@ TEST_F(TextDisplayTest, CtrlCAbortsAtOnceAndKeepsTheColour) {
   Keyboard.Push(KeyCode(0, 11));  // Ctrl-K
   Show("LONG.TXT");
   EXPECT_EQ(WindowText(), "");
+}
+
+// The caller's Ctrl-C stops the listing at once: what is queued for the caller's line and not
+// yet sent must never reach it. The FOSSIL queues what the line has not taken; the door's own
+// UART driver waits for the chip before each byte, so little queues there.
+TEST_F(TextDisplayTest, AbortOfARemoteListingDropsWhatTheCallerHasNotReceived) {
+  dir.WriteFile("LONG.TXT", Lines(100));
+  FakeWire wire;
+  host.SetWire(1, &wire);
+  Door.LocalMode = false;
+  OpenCallersLine(DriverKind::Fossil, 19200);
+  const int purges_before = wire.TransmitPurges;
+  wire.Room = 0;  // the caller's line is slow: everything waits in the queue
+  wire.OnReceive = [&](FakeWire& far) {
+    if (host.ScreenRowTrimmed(12) == "line 12" && far.Incoming.empty()) far.Type("\x03");
+  };
+  Show("LONG.TXT");
+  wire.OnReceive = nullptr;
+  EXPECT_EQ(host.ScreenRowTrimmed(13), "");  // stopped at once
+  EXPECT_EQ(wire.TransmitPurges, purges_before + 1);
+  wire.Room = FakeWire::kUnlimited;
+  CommDrainOutput();
+  EXPECT_EQ(wire.Sent, "\r\n");  // only the line end after the abort
+  host.SetWire(1, nullptr);
 }
 
 TEST_F(TextDisplayTest, CtrlSPausesUntilTheNextKey) {

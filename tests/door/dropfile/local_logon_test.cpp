@@ -35,6 +35,16 @@ TEST_F(LocalLogonTest, ShowsTheBoxAndThePromptOnTheLocalScreen) {
                                    "Sysop):\n>");
 }
 
+TEST_F(LocalLogonTest, TheAnswersEchoOnTheLocalScreenEvenWithItOff) {
+  Door.LocalScreenOff = true;  // /V
+  host.TypeKeys("john\rsmith\r");
+  EXPECT_EQ(ReadAs(kBbsLocal), 0);
+  EXPECT_NE(host.ScreenText().find("Sysop):\n>john\nPlease enter your last name:\n>smith"),
+            std::string::npos)
+      << host.ScreenText();
+  EXPECT_TRUE(Door.LocalScreenOff);
+}
+
 struct LogonCase {
   const char* name;
   std::string keys;

@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "door/base/door_context.h"
+#include "door/comm/port.h"
 #include "door/exit/exit_texts.h"
 #include "machine/interrupts.h"
 #include "machine/video.h"
+#include "tests/support/comm_line.h"
 #include "tests/support/door_run.h"
+#include "tests/support/fake_wire.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/scratch_dir.h"
 
 extern "C" char __executable_start;
@@ -88,9 +93,58 @@ TEST_F(ExitHandlerTest, EntriesAreAppendedToAnExistingLog) {
   EXPECT_NE(host.ScreenText().find("*** TIME LIMIT HAS EXPIRED ***"), std::string::npos);
 }
 
-TEST_F(ExitHandlerTest, ExitProcedureThatCannotLogEndsWithTheRunTimesError) {
-  std::filesystem::create_directory(dir.Path("ERROR.LOG"));  // can be neither opened nor made
-  EXPECT_EQ(RunWithHandlers([] { Halt(9); }), 103);
+TEST_F(ExitHandlerTest, ALogThatCannotBeWrittenKeepsTheExitCodeAndSaysSo) {
+  const std::string earlier = "other nodes' entries\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(FaultyFiles&)> prepare;
+    std::function<void()> end;
+    uint16_t exit_code;
+  };
+  const Case cases[] = {
+      {"a directory",
+       [&](FaultyFiles&) {
+         std::filesystem::remove(dir.Path("ERROR.LOG"));
+         std::filesystem::create_directory(dir.Path("ERROR.LOG"));
+       },
+       [] { Halt(9); }, 9},
+      {"read-only",
+       [&](FaultyFiles&) {
+         std::filesystem::permissions(dir.Path("ERROR.LOG"), std::filesystem::perms::owner_read);
+       },
+       [] { RunErrorAt(201, CodeAt(0x0A3F0012)); }, 201},
+      // Not to be made anew over what other nodes logged.
+      {"cannot be opened to append",
+       [](FaultyFiles& files) { files.RefuseOpeningToWrite("ERROR.LOG", 5); }, [] { Halt(2); }, 2},
+      {"disk full", [](FaultyFiles& files) { files.DiskFullAfter("ERROR.LOG", 10); },
+       [] { RunErrorAt(101, CodeAt(0x00010002)); }, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    StartLocalConsole();
+    dir.WriteFile("ERROR.LOG", earlier);
+    FaultyFiles files(host.RealFiles());
+    c.prepare(files);
+    host.UseFiles(&files);
+    EXPECT_EQ(RunWithHandlers(c.end), c.exit_code);
+    host.UseFiles(nullptr);
+    EXPECT_NE(host.ScreenText().find("ERROR.LOG could not be written"), std::string::npos);
+    if (!std::filesystem::is_directory(dir.Path("ERROR.LOG"))) {
+      EXPECT_EQ(dir.ReadFile("ERROR.LOG"), earlier);
+      std::filesystem::permissions(dir.Path("ERROR.LOG"), std::filesystem::perms::owner_all);
+    }
+    std::filesystem::remove_all(dir.Path("ERROR.LOG"));
+  }
+}
+
+TEST_F(ExitHandlerTest, ANoteOnTheCauseFollowsTheReport) {
+  EXPECT_EQ(
+      RunWithHandlers([] { RunErrorAt(3, CodeAt(0x00010002), "what the number cannot say"); }), 3);
+  EXPECT_EQ(host.ScreenRowTrimmed(8), "what the number cannot say");
+  const std::string log = dir.ReadFile("ERROR.LOG");
+  EXPECT_NE(log.find("  Offset:  0002\r\nwhat the number cannot say\r\n-----"), std::string::npos)
+      << log;
 }
 
 TEST_F(ExitHandlerTest, StartupHandlerRestoresVideoModeAndCursor) {
@@ -105,6 +159,40 @@ TEST_F(ExitHandlerTest, StartupHandlerRestoresVideoModeAndCursor) {
   EXPECT_EQ(GetVideoMode(), 3);
   EXPECT_EQ(Video.CursorStart, 14);  // the VGA's 16-line cell: an underline on lines 14-15
   EXPECT_EQ(Video.CursorEnd, 15);
+}
+
+// An extended FOSSIL belongs to the BBS, which goes on using it: the last call when the port
+// is closed at exit lets the output go out, and nothing de-initialises the port.
+TEST_F(ExitHandlerTest, AtExitTheExtendedFossilIsFlushedAndLeftAsItIs) {
+  struct Case {
+    const char* what;
+    bool extended;
+    uint8_t last_function;
+  };
+  const Case cases[] = {
+      {"FOSSIL", false, 0x05},  // de-initialised after the flush
+      {"XFOSSIL", true, 0x08},  // the flush
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    StartLocalConsole();
+    FakeWire wire;
+    host.SetWire(1, &wire);
+    EXPECT_EQ(Run([&] {
+                SelectDriver(DriverKind::Fossil);
+                PortLayer.ExtendedFossil = c.extended;
+                UseDefaultPortTable();
+                CommOpen(1);
+                Door.ComPort = 1;
+                Door.PortOpen = true;
+                ClosePortAtExit();
+              }),
+              0);
+    EXPECT_FALSE(Door.PortOpen);
+    EXPECT_EQ(Interrupts.LastAx[0x14] >> 8, c.last_function);
+    host.SetWire(1, nullptr);
+  }
 }
 
 TEST(ExitTexts, RunTimeErrorTextsByClass) {

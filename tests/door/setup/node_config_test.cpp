@@ -314,6 +314,7 @@ TEST_F(NodeConfigTest, ConfigFileNameInsertsTheSuffixBeforeTheExtension) {
       {"12", "VEK.CTL", "VEK12.CTL"},
       {"7", "VEK", "VEK7"},
       {"7", "C:\\DOORS.D\\VEK", "C:\\DOORS.D\\VEK7"},
+      {"7", "C:\\DOORS.D\\VEK.CTL", "C:\\DOORS.D\\VEK7.CTL"},  // the last full stop counts
       {"7", "NODE\\VEK.CTL", "NODE\\VEK7.CTL"},
       {"7", "A:VEK.CTL", "A:VEK7.CTL"},
       {"7", std::string(90, 'x') + ".CTL", std::string(79, 'x') + "7"},  // cut first

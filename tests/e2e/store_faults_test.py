@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""The built door storing advertisements under the faults of a real machine.
+
+    store_faults_test.py VEKBBS
+
+Each case starts the door on a pty as a BBS starts it, plays a caller who adds
+advertisements, and meets one fault: SIGKILL while the door waits for another node's lock,
+SIGKILL at the review, a file size limit reached mid-store, a read-only or a missing
+advertisement file, an ERROR.LOG that cannot be written, files named with a DOS drive letter.
+Afterwards the stored files must be whole: every block whole, the two files of all
+advertisements holding the same advertisements in the same order, two log lines per
+advertisement, the two last-advertisement files naming the newest one, a drawing's end mark and
+SAUCE record kept once, and no file the door did not have before.
+"""
+
+import fcntl
+import os
+import pty
+import resource
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import shutil
+import time
+import tty
+
+TIMEOUT = 10.0
+POLL = 0.02
+STARS = " " + "*" * 53
+WHITE = "\x1b[1;37m"
+LABELS = ("BBS Name          : ", "Sysop Name        : ", "Phone Numbers     : ",
+          "Hours             : ", "Baud Rates        : ", "Other Information : ")
+SAUCE = "\x1aSAUCE00" + "s" * 121  # what an ANSI editor leaves after a drawing
+STORED = ("ALLADS.ASC", "ALLADS.ANS", "VEKBBS.LOG", "LASTAD.ASC", "LASTAD.ANS")
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(POLL)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def make_node(root, paths=None):
+    lines = [""] * 21
+    lines[1], lines[5], lines[10], lines[15], lines[19], lines[20] = (
+        "COM1:", "19200", "Joe Caller", "100", "60", "GR")
+    paths = paths or {name: name for name in STORED}
+    settings = [".\\", paths["VEKBBS.LOG"], paths["ALLADS.ANS"], paths["ALLADS.ASC"],
+                paths["LASTAD.ANS"], paths["LASTAD.ASC"]]
+    node = tempfile.mkdtemp(prefix="node-", dir=root)
+    files = {
+        "VEK1.CTL": "BBSTYPE DOORSYS\r\n",
+        "DOOR.SYS": "".join(line + "\r\n" for line in lines[1:]),
+        "VEKBBS.DAT": "".join(line + "\r\n" for line in settings),
+    }
+    for name, text in files.items():
+        write(node, name, text)
+    return node
+
+
+def write(node, name, text):
+    with open(os.path.join(node, name), "w", newline="", encoding="latin-1") as f:
+        f.write(text)
+
+
+def read(node, name):
+    path = os.path.join(node, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, newline="", encoding="latin-1") as f:
+        return f.read()
+
+
+def empty_files(node, where=""):
+    for name in ("VEKBBS.LOG", "ALLADS.ASC"):
+        write(node, where + name, "")
+    write(node, where + "ALLADS.ANS", SAUCE)
+
+
+class Door:
+    """The door on the caller's line: a pty whose master end this test holds."""
+
+    def __init__(self, vekbbs, node, limit=None, options=()):
+        self.master, slave = pty.openpty()
+        tty.setraw(slave)
+        self.slave = slave
+        self.seen = b""
+
+        def limit_size():
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        # subprocess gives the child the default action for SIGXFSZ, as a shell would.
+        self.process = subprocess.Popen(
+            [vekbbs, "/M1", "--headless", f"--com1=tty:{os.ttyname(slave)}", *options],
+            cwd=node, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=limit_size)
+        # A terminal without RIP answers the door's query, so the door need not wait it out.
+        self.answer("\x1b[!", "no RIP, thanks")
+
+    def shows(self, text):
+        """Waits until the caller has been sent text since the last wait."""
+        def arrived():
+            ready, _, _ = select.select([self.master], [], [], POLL)
+            if ready:
+                try:
+                    self.seen += os.read(self.master, 65536)
+                except OSError:
+                    pass
+            index = self.seen.find(text.encode("latin-1"))
+            if index < 0:
+                return False
+            self.seen = self.seen[index + len(text):]
+            return True
+        wait_for(arrived, f"the caller to see {text!r}")
+
+    def type(self, text):
+        os.write(self.master, text.encode("latin-1"))
+
+    def answer(self, prompt, text):
+        self.shows(prompt)
+        self.type(text)
+
+    def enter(self, name):
+        """Enters an advertisement up to the question."""
+        self.answer("What would you like to do?", "A")
+        self.answer("Enter Your BBS Name", f"{name}\rsysop\r555\r24h\r9600\rnone\r")
+        self.shows("Is this Okay?")
+
+    def store(self, name):
+        self.enter(name)
+        self.type("Y")
+
+    def exit_code(self):
+        """Waits for the door to end, taking what it still sends, as a caller's modem does."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.process.poll() is None and time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], POLL)
+            if ready:
+                try:
+                    os.read(self.master, 65536)
+                except OSError:
+                    pass
+        code = self.process.poll()
+        if code is None:
+            self.process.kill()
+            raise AssertionError("the door did not end")
+        return code
+
+    def quit(self):
+        self.answer("What would you like to do?", "Q")
+        return self.exit_code()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def blocks(text, ansi):
+    """The BBS names of a file of advertisements, every block checked whole."""
+    if text is None:
+        return []
+    assert text == "" or text.endswith("\r\n"), f"a line is cut: {text[-40:]!r}"
+    lines = text.split("\r\n")[:-1]
+    assert len(lines) % 9 == 0, f"{len(lines)} lines is no number of blocks"
+    names = []
+    for start in range(0, len(lines), 9):
+        block = lines[start:start + 9]
+        assert block[:3] == [" ", STARS, " "], f"block head {block[:3]!r}"
+        for line, label in zip(block[3:], LABELS):
+            assert line.startswith((WHITE if ansi else "") + label), f"line {line!r}"
+        names.append(block[3][len((WHITE if ansi else "") + LABELS[0]):])
+    return names
+
+
+def whole(node, where=""):
+    """Checks the stored files whole; gives the advertisements' names in order."""
+    ansi = read(node, where + "ALLADS.ANS")
+    mark = ansi.find("\x1a")
+    assert mark >= 0 and ansi[mark:] == SAUCE, f"the drawing's end lost: {ansi[-20:]!r}"
+    names = blocks(read(node, where + "ALLADS.ASC"), False)
+    assert blocks(ansi[:mark], True) == names, "the two files of all advertisements differ"
+    log = read(node, where + "VEKBBS.LOG")
+    assert log == "".join(f"JOE CALLER : {name}\r\n" * 2 for name in names), f"log {log!r}"
+    last = [blocks(read(node, where + name), name.endswith(".ANS"))
+            for name in ("LASTAD.ASC", "LASTAD.ANS")]
+    assert last[0] == last[1] == names[-1:], f"last advertisement {last} of {names}"
+    return names
+
+
+def untouched(node, before, where=""):
+    for name in STORED:
+        assert read(node, where + name) == before[name], f"{name} changed"
+
+
+def snapshot(node, where=""):
+    return {name: read(node, where + name) for name in STORED}
+
+
+def node_with_one(vekbbs, root):
+    node = make_node(root)
+    empty_files(node)
+    door = Door(vekbbs, node)
+    try:
+        door.store("first")
+        assert door.quit() == 0
+    finally:
+        door.close()
+    assert whole(node) == ["first"]
+    return node
+
+
+def door_locks(pid, path):
+    """Whether process pid holds a POSIX lock on the file."""
+    inode = os.stat(path).st_ino
+    with open("/proc/locks") as f:
+        for line in f:
+            fields = line.split()
+            if "POSIX" in fields and str(pid) in fields:
+                if any(part.endswith(f":{inode}") for part in fields):
+                    return True
+    return False
+
+
+def kill_while_waiting_for_a_lock(vekbbs, root):
+    """Another node holds one file's lock; the door, holding those before it, is killed."""
+    for held, locked_before in (("VEKBBS.LOG", "ALLADS.ANS"), ("LASTAD.ANS", "LASTAD.ASC")):
+        node = node_with_one(vekbbs, root)
+        before = snapshot(node)
+        with open(os.path.join(node, held), "r+") as other_node:
+            fcntl.lockf(other_node, fcntl.LOCK_EX)
+            door = Door(vekbbs, node)
+            try:
+                door.store("killed")
+                wait_for(lambda: door_locks(door.process.pid, os.path.join(node, locked_before)),
+                         f"the door to wait for {held}")
+                door.process.send_signal(signal.SIGKILL)
+                assert door.exit_code() == -signal.SIGKILL
+            finally:
+                door.close()
+        untouched(node, before)
+        assert sorted(os.listdir(node)) == sorted(STORED + ("VEK1.CTL", "DOOR.SYS",
+                                                            "VEKBBS.DAT")), os.listdir(node)
+        # The next store finds the files as the first left them.
+        door = Door(vekbbs, node)
+        try:
+            door.store("after")
+            assert door.quit() == 0
+        finally:
+            door.close()
+        assert whole(node) == ["first", "after"]
+
+
+def kill_at_the_review(vekbbs, root):
+    node = node_with_one(vekbbs, root)
+    before = snapshot(node)
+    door = Door(vekbbs, node)
+    try:
+        door.enter("never")
+        door.process.send_signal(signal.SIGKILL)
+        assert door.exit_code() == -signal.SIGKILL
+    finally:
+        door.close()
+    untouched(node, before)
+
+
+def file_size_limit(vekbbs, root):
+    """ulimit -f reached while the advertisement is stored: a write error, undone."""
+    for full in ("ALLADS.ASC", "VEKBBS.LOG"):
+        node = node_with_one(vekbbs, root)
+        write(node, full, read(node, full) + "x" * 4000 + "\r\n")
+        before = snapshot(node)
+        door = Door(vekbbs, node, limit=os.path.getsize(os.path.join(node, full)) + 20)
+        try:
+            door.store("too big")
+            code = door.exit_code()
+        finally:
+            door.close()
+        assert code == 101, f"{full}: exit {code}"
+        untouched(node, before)
+        assert "I/O ERROR      :Disk write error" in read(node, "ERROR.LOG")
+
+
+def read_only_or_missing(vekbbs, root):
+    for name, change, code, at_menu in (
+            ("LASTAD.ASC", lambda path: os.chmod(path, 0o444), 5, False),
+            ("ALLADS.ASC", lambda path: os.chmod(path, 0o444), 5, True),
+            ("ALLADS.ANS", os.remove, 2, True)):
+        node = node_with_one(vekbbs, root)
+        change(os.path.join(node, name))
+        before = snapshot(node)
+        door = Door(vekbbs, node)
+        try:
+            if at_menu:
+                door.answer("What would you like to do?", "A")
+            else:
+                door.store("refused")
+            assert door.exit_code() == code, name
+        finally:
+            door.close()
+        untouched(node, before)
+        assert "Run-time error occurred" in read(node, "ERROR.LOG")
+
+
+def unwritable_error_log(vekbbs, root):
+    node = node_with_one(vekbbs, root)
+    os.remove(os.path.join(node, "ALLADS.ANS"))
+    os.mkdir(os.path.join(node, "ERROR.LOG"))
+    door = Door(vekbbs, node)
+    try:
+        door.answer("What would you like to do?", "A")
+        code = door.exit_code()
+    finally:
+        door.close()
+    assert code == 2, f"exit {code}: the error, not one of writing ERROR.LOG"
+
+
+def drive_letters(vekbbs, root):
+    paths = {name: "C:\\BBS\\VEK\\" + name for name in STORED}
+    node = make_node(root, paths)
+    os.makedirs(os.path.join(node, "dos-c", "bbs", "vek"))
+    empty_files(node, "dos-c/bbs/vek/")
+    door = Door(vekbbs, node)
+    try:
+        door.answer("What would you like to do?", "A")
+        code = door.exit_code()
+    finally:
+        door.close()
+    assert code == 3, f"exit {code}"
+    assert "C:\\BBS\\VEK\\ALLADS.ANS: drive C: is not mapped; map it with --drive=C:DIR" in \
+        (read(node, "ERROR.LOG") or ""), "the report names no path and no option"
+    door = Door(vekbbs, node, options=("--drive=C:dos-c",))
+    try:
+        door.store("carried over")
+        assert door.quit() == 0
+    finally:
+        door.close()
+    assert read(node, "dos-c/bbs/vek/LASTAD.ASC") is not None
+    assert whole(node, "dos-c/bbs/vek/") == ["carried over"]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    vekbbs = os.path.abspath(sys.argv[1])
+    root = tempfile.mkdtemp(prefix="vek-faults-")
+    failed = 0
+    try:
+        for case in (kill_while_waiting_for_a_lock, kill_at_the_review, file_size_limit,
+                     read_only_or_missing, unwritable_error_log, drive_letters):
+            try:
+                case(vekbbs, root)
+                print(f"ok   {case.__name__}")
+            except AssertionError as failure:
+                failed += 1
+                print(f"FAIL {case.__name__}: {failure}")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
