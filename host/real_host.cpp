@@ -69,21 +69,6 @@ bool WireUsesTerminal(std::string_view wire) {
   return false;
 }
 
-// A line for the local screen, written as the machine's video BIOS writes at its cursor.
-void WriteScreenLine(std::string_view text) {
-  Registers r;
-  for (const char c : text) {
-    r.SetAH(0x0E);
-    r.SetAL(static_cast<uint8_t>(c));
-    Intr(0x10, r);
-  }
-  for (const char c : {'\r', '\n'}) {
-    r.SetAH(0x0E);
-    r.SetAL(static_cast<uint8_t>(c));
-    Intr(0x10, r);
-  }
-}
-
 }  // namespace
 
 RealHost::RealHost(const HostOptions& options) : options_(options) {

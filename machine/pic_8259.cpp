@@ -126,34 +126,4 @@ uint8_t IrqVector(int irq) {
                  : static_cast<uint8_t>(Pics.Slave.VectorBase() + (irq - 8));
 }
 
-bool PicRead(uint16_t port, uint8_t& value) {
-  switch (port) {
-    case 0x20:
-    case 0x21:
-      value = Pics.Master.Read(static_cast<uint8_t>(port & 1));
-      return true;
-    case 0xA0:
-    case 0xA1:
-      value = Pics.Slave.Read(static_cast<uint8_t>(port & 1));
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool PicWrite(uint16_t port, uint8_t value) {
-  switch (port) {
-    case 0x20:
-    case 0x21:
-      Pics.Master.Write(static_cast<uint8_t>(port & 1), value);
-      return true;
-    case 0xA0:
-    case 0xA1:
-      Pics.Slave.Write(static_cast<uint8_t>(port & 1), value);
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace vek

@@ -61,8 +61,4 @@ inline bool InterruptMayBeDue() {
 }
 uint8_t IrqVector(int irq);
 
-// The controllers' ports; false when `port` is not one of them.
-bool PicRead(uint16_t port, uint8_t& value);
-bool PicWrite(uint16_t port, uint8_t value);
-
 }  // namespace vek
