@@ -11,6 +11,7 @@
 #include "host/dos_file_system.h"
 #include "host/fd_wire.h"
 #include "host/host_options.h"
+#include "host/idle_schedule.h"
 #include "host/terminal_view.h"
 #include "machine/host.h"
 
@@ -33,6 +34,7 @@ class RealHost final : public Host {
   bool ViewRunning() const { return view_.Running(); }
 
   HostDateTime Now() override;
+  uint64_t Milliseconds() override;
   void Delay(uint32_t milliseconds) override;
   void Idle() override;
   void Poll() override;
@@ -47,7 +49,11 @@ class RealHost final : public Host {
   void CheckStopRequest();
   void CollectKeys();
   bool DeliverKeys();
-  void Wait(const timespec& timeout);
+  // Keys and wire bytes that have arrived, taken in; true when there were any.
+  bool CollectInput();
+  // False when the timeout passed and nothing happened.
+  bool Wait(const timespec& timeout);
+  bool AnyModemLines() const;
   bool PumpWires();
   void WaitForTransmitRoom();
   void CloseWires();
@@ -57,7 +63,13 @@ class RealHost final : public Host {
   PosixDosFileSystem files_;
   // Keys read from the terminal that the BIOS buffer had no room for yet.
   std::deque<uint16_t> pending_keys_;
-  timespec last_poll_{};
+  int64_t last_input_poll_ns_ = 0;
+  int64_t last_view_ns_ = 0;
+  int64_t delay_end_ns_ = 0;   // when the last pause ended
+  int64_t delay_late_ns_ = 0;  // and how late
+  IdleSchedule schedule_;
+  // A stop was asked for: the end waits for no far end.
+  bool stopped_ = false;
   bool started_ = false;
   static constexpr int kPorts = 4;
   std::array<std::unique_ptr<FdWire>, kPorts> wires_;

@@ -25,11 +25,15 @@ class Host {
   virtual ~Host() = default;
 
   virtual HostDateTime Now() = 0;
+  // A clock in milliseconds that only moves forward, for how long the machine has waited.
+  virtual uint64_t Milliseconds() = 0;
   // A pause: time passes, input that arrives meanwhile is collected.
   virtual void Delay(uint32_t milliseconds) = 0;
-  // The program gives its time back: wait a short while, or less when input arrives.
+  // The program gives the rest of its time slice back: the host may wait for input, and
+  // wakes when input arrives or a wire can take what waits for it.
   virtual void Idle() = 0;
-  // Collect whatever input has arrived and bring the sysop's view up to date; never waits.
+  // Collects input that has arrived, at a rate of the host's choosing, and brings the
+  // sysop's view up to date. Waits only while a wire refused bytes, until it takes more.
   virtual void Poll() = 0;
   virtual void Beep() = 0;
   virtual DosFileSystem& Files() = 0;

@@ -163,6 +163,8 @@ char ReadKey() {
 
 void Delay(uint16_t milliseconds) {
   TheHost().Delay(milliseconds);
+  // The devices had that time as well: what arrived meanwhile is in the program's hands.
+  PassTime();
 }
 
 uint8_t GetVideoMode() {
