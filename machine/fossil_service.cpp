@@ -2,7 +2,9 @@
 // 0-3 are COM1-COM4 on the host's wires, each with bounded buffers of its own both ways.
 // A port is usable whether or not this run initialised it, as a BBS leaves it for a door.
 // The calls that wait give the time back to the host and stop waiting when the carrier
-// drops, so a dead line never holds the program.
+// drops, so a dead line never holds the program; a wait for a far end that takes nothing
+// ends after kGiveUpMilliseconds without progress (what waits is then given up, and so is
+// what follows while the far end still takes nothing), and after Ctrl-Break at once.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -23,6 +25,7 @@ constexpr size_t kBufferSize = 4096;
 constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kRevision = 5;
 constexpr uint8_t kHighestFunction = 0x0C;
+constexpr uint64_t kGiveUpMilliseconds = 2000;
 
 // Line status, returned in AH.
 constexpr uint8_t kDataReady = 0x01;
@@ -37,6 +40,7 @@ struct FossilPort {
   ComWire* Wire = nullptr;
   ByteRing Input{kBufferSize};
   ByteRing Output{kBufferSize};
+  bool GivenUp = false;  // the far end took nothing for too long: output is not waited for
 };
 
 struct FossilDriver {
@@ -62,14 +66,19 @@ bool Carrier(const FossilPort& port) {
   return port.Wire != nullptr && port.Wire->Carrier();
 }
 
-void PumpOutput(FossilPort& port) {
-  if (port.Wire == nullptr) return;
+// Gives how many bytes the wire took.
+size_t PumpOutput(FossilPort& port) {
+  if (port.Wire == nullptr) return 0;
+  size_t moved = 0;
   while (!port.Output.Empty()) {
     const std::span<const uint8_t> bytes = port.Output.Front();
     const size_t taken = std::min(port.Wire->Transmit(bytes.data(), bytes.size()), bytes.size());
     port.Output.Drop(taken);
+    moved += taken;
     if (taken < bytes.size()) break;
   }
+  if (moved > 0) port.GivenUp = false;
+  return moved;
 }
 
 void PumpInput(FossilPort& port) {
@@ -101,6 +110,27 @@ void WaitTurn() {
   PassTime();
 }
 
+// Waits while the output is not `done`, for as long as the far end keeps taking bytes; false
+// when the wait was given up (no carrier, Ctrl-Break, or no progress for too long).
+template <class Done>
+bool WaitForOutput(FossilPort& port, Done done) {
+  uint64_t progress_at = TheHost().Milliseconds();
+  size_t pending = port.Wire->TransmitPending();
+  while (!done()) {
+    if (!Carrier(port) || port.GivenUp || CtrlBreakRaised()) return false;
+    if (TheHost().Milliseconds() - progress_at >= kGiveUpMilliseconds) {
+      port.GivenUp = true;
+      return false;
+    }
+    WaitTurn();
+    const size_t moved = PumpOutput(port);
+    const size_t now_pending = port.Wire->TransmitPending();
+    if (moved > 0 || now_pending < pending) progress_at = TheHost().Milliseconds();
+    pending = now_pending;
+  }
+  return true;
+}
+
 void SetSpeed(FossilPort& port, uint8_t settings) {
   static constexpr uint32_t kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
   static constexpr char kParity[4] = {'N', 'O', 'N', 'E'};
@@ -112,11 +142,7 @@ void SetSpeed(FossilPort& port, uint8_t settings) {
 void Send(FossilPort& port, uint8_t byte) {
   if (port.Wire == nullptr) return;
   PumpOutput(port);
-  while (port.Output.Full()) {
-    if (!Carrier(port)) return;  // nobody will ever take it
-    WaitTurn();
-    PumpOutput(port);
-  }
+  if (port.Output.Full() && !WaitForOutput(port, [&] { return !port.Output.Full(); })) return;
   if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return;
   port.Output.Push(&byte, 1);
 }
@@ -143,12 +169,9 @@ uint16_t Receive(FossilPort& port) {
 }
 
 void FlushOutput(FossilPort& port) {
+  if (port.Wire == nullptr) return;
   PumpOutput(port);
-  while (!OutputGone(port)) {
-    if (!Carrier(port)) return;
-    WaitTurn();
-    PumpOutput(port);
-  }
+  WaitForOutput(port, [&] { return OutputGone(port); });
 }
 
 void Initialize(FossilPort& port, Registers& r) {

@@ -33,6 +33,11 @@ struct InterruptLog {
 
 extern InterruptLog& Interrupts;
 
+// Ctrl-Break was raised in this run: the machine's waits for a wire give up at once.
+inline bool CtrlBreakRaised() {
+  return Interrupts.Count[0x23] != 0;
+}
+
 // The services behind Intr(), one per interrupt family.
 void VideoBiosService(uint8_t number, Registers& registers);  // 10h, 11h
 void FossilService(Registers& registers);                     // 14h
