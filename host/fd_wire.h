@@ -61,6 +61,7 @@ class FdWire final : public ComWire {
   void TakePollResult(const pollfd* fds, size_t count);
   // Transmit refused bytes since the last call: the door is waiting for room.
   bool TakeTransmitRefused();
+  bool TransmitRefused() const { return transmit_refused_; }
   // Sends what is still buffered, waiting while the far end keeps taking it: until stall_ms
   // have passed without progress (counted from the last time it took anything), up to
   // limit_ms in all.

@@ -25,6 +25,7 @@ constexpr int64_t kSecondNs = 1'000'000'000;
 constexpr int64_t kTickMarginNs = 1'000'000;
 // A busy loop looks for input no more often than this, and redraws the view less often.
 constexpr int64_t kInputPollIntervalNs = 1'000'000;
+constexpr int kPollsPerClockLook = 32;
 constexpr int64_t kViewIntervalNs = 5'000'000;
 // How late the kernel may wake a pause or a wait: a pause of 2 ms takes 2 ms.
 constexpr unsigned long kTimerSlackNs = 1'000;
@@ -155,6 +156,7 @@ HostDateTime RealHost::Now() {
 // Ctrl-C, a kill or a hang-up of the sysop's terminal is Ctrl-Break to the program, whose run
 // time ends it: its exit procedures run and Finish puts the terminal back.
 void RealHost::CheckStopRequest() {
+  if (!LookForSignals()) return;
   if (TakeStopRequest()) {
     stopped_ = true;
     CtrlBreak();
@@ -284,7 +286,7 @@ ComWire* RealHost::Wire(int port) {
     termios mode{};
     if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
   }
-  any_wire_open_ = true;
+  open_wires_[open_wire_count_++] = wire.get();
   return wire.get();
 }
 
@@ -303,7 +305,7 @@ void RealHost::CloseWires() {
       ClearTerminalRestore();
     wires_[i].reset();
   }
-  any_wire_open_ = false;
+  open_wire_count_ = 0;
 }
 
 // The door gives its time back, by the rule of IdleSchedule. Whatever arrives while it waits
@@ -327,7 +329,15 @@ void RealHost::Poll() {
   CheckStopRequest();
   if (!pending_keys_.empty()) DeliverKeys();
   // The door spins on a full transmitter: it waits for the wire, which is looked at now.
-  if (any_wire_open_) WaitForTransmitRoom();
+  for (int i = 0; i < open_wire_count_; ++i) {
+    if (open_wires_[i]->TransmitRefused()) {
+      WaitForTransmitRoom();
+      break;
+    }
+  }
+  // Even the coarse clock costs more than a turn of a loop: it is read every so many turns.
+  if (++polls_since_clock_ < kPollsPerClockLook) return;
+  polls_since_clock_ = 0;
   const int64_t now = CoarseMonotonicNs();
   if (now - last_input_poll_ns_ < kInputPollIntervalNs) return;
   last_input_poll_ns_ = now;

@@ -76,7 +76,10 @@ class RealHost final : public Host {
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
   bool terminal_hung_up_ = false;
-  bool any_wire_open_ = false;
+  // The wires opened so far, for the turns of a busy loop to look at quickly.
+  std::array<FdWire*, kPorts> open_wires_{};
+  int open_wire_count_ = 0;
+  int polls_since_clock_ = 0;
 };
 
 }  // namespace vek

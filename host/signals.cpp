@@ -41,6 +41,7 @@ void OnStop(int number) {
   } else {
     stop_requested = 1;
   }
+  SignalArrived = 1;
 }
 
 void OnFatal(int number) {
@@ -55,6 +56,8 @@ void RestoreAtExit() {
 }
 
 }  // namespace
+
+volatile std::sig_atomic_t SignalArrived = 0;
 
 void InstallSignalHandlers() {
   static bool installed = false;

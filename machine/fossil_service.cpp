@@ -201,7 +201,8 @@ void FossilService(Registers& r) {
       break;
     case 0x03:
       PumpOutput(*port);
-      PumpInput(*port);
+      // What the wire holds waits there until there is nothing here to report.
+      if (port->Input.Empty()) PumpInput(*port);
       r.AX = Status(*port);
       break;
     case 0x04:

@@ -42,7 +42,14 @@ class Host {
 };
 
 // The host the machine runs on. A run without an attached host is a programming error.
+// Asked for at every turn of a busy loop, so it is found inline.
 void AttachHost(Host* host);
-Host& TheHost();
+extern Host* AttachedHost;
+[[noreturn]] void NoHostAttached();
+inline Host& TheHost() {
+  if (AttachedHost == nullptr) [[unlikely]]
+    NoHostAttached();
+  return *AttachedHost;
+}
 
 }  // namespace vek

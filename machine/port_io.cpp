@@ -24,19 +24,25 @@ enum : uint8_t { kNoDevice, kMasterPic, kSlavePic, kFirstSerial };
 
 struct BusMap {
   std::array<uint16_t, 0x10000> Entries = {};  // device << 8 | register
+  SerialJumpers Serial;                        // where the cards were placed
 
   BusMap() {
     Place(0x20, 2, kMasterPic);
     Place(0xA0, 2, kSlavePic);
-    PlaceSerial(SerialJumpers{});
+    PlaceSerial(Serial);
   }
   void Place(uint16_t first, int count, uint8_t device) {
     for (int offset = 0; offset < count; ++offset)
       Entries[static_cast<uint16_t>(first + offset)] = static_cast<uint16_t>(device << 8 | offset);
   }
   void PlaceSerial(const SerialJumpers& jumpers) {
-    for (uint16_t& entry : Entries)
-      if ((entry >> 8) >= kFirstSerial) entry = 0;
+    for (const uint16_t base : Serial.Base) {
+      for (int offset = 0; offset < 8; ++offset) {
+        uint16_t& entry = Entries[static_cast<uint16_t>(base + offset)];
+        if ((entry >> 8) >= kFirstSerial) entry = 0;
+      }
+    }
+    Serial = jumpers;
     for (int card = 0; card < 4; ++card) {
       for (int offset = 0; offset < 8; ++offset) {
         uint16_t& entry = Entries[static_cast<uint16_t>(jumpers.Base[card] + offset)];

@@ -43,6 +43,12 @@ uint8_t IrqOf(int i) {
 [[gnu::noinline]] void Drive(int i) {
   const bool output = Cards.Uarts[i].InterruptOutput();
   const uint8_t irq = IrqOf(i);
+  if (irq == Cards.DrivenIrq[i] && irq != kNoIrq) {  // the output alone changed
+    if (output == Cards.Output[i]) return;
+    Cards.Output[i] = output;
+    if (output ? Cards.Asserting[irq]++ == 0 : --Cards.Asserting[irq] == 0) SetIrqLine(irq, output);
+    return;
+  }
   if (Cards.Output[i] && Cards.DrivenIrq[i] != kNoIrq &&
       --Cards.Asserting[Cards.DrivenIrq[i]] == 0) {
     SetIrqLine(Cards.DrivenIrq[i], false);
