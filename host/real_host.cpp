@@ -325,6 +325,24 @@ void RealHost::Idle() {
   last_input_poll_ns_ = MonotonicNs();
 }
 
+// Not the door's idle call, and not under its rule: the machine waits for what it asked.
+void RealHost::WaitForWire(uint32_t at_most_milliseconds) {
+  CheckStopRequest();
+  view_.Refresh(Video);
+  last_input_poll_ns_ = MonotonicNs();
+  if (CollectInput()) return;
+  // A wire that refused bytes and has room again now that it was pumped: no need to wait.
+  bool room = false;
+  for (int i = 0; i < open_wire_count_; ++i)
+    if (open_wires_[i]->TakeTransmitRefused() && open_wires_[i]->TransmitRoom() > 0) room = true;
+  if (room) return;
+  if (Wait(FromNanoseconds(static_cast<int64_t>(at_most_milliseconds) * 1'000'000)) ||
+      AnyModemLines()) {
+    CheckStopRequest();
+    CollectInput();
+  }
+}
+
 void RealHost::Poll() {
   CheckStopRequest();
   if (!pending_keys_.empty()) DeliverKeys();

@@ -37,6 +37,7 @@ class RealHost final : public Host {
   uint64_t Milliseconds() override;
   void Delay(uint32_t milliseconds) override;
   void Idle() override;
+  void WaitForWire(uint32_t at_most_milliseconds) override;
   void Poll() override;
   void Beep() override;
   DosFileSystem& Files() override { return files_; }

@@ -26,6 +26,7 @@ constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kRevision = 5;
 constexpr uint8_t kHighestFunction = 0x0C;
 constexpr uint64_t kGiveUpMilliseconds = 2000;
+constexpr uint64_t kProbeMilliseconds = 100;  // how often a given-up wire is tried
 
 // Line status, returned in AH.
 constexpr uint8_t kDataReady = 0x01;
@@ -41,6 +42,7 @@ struct FossilPort {
   ByteRing Input{kBufferSize};
   ByteRing Output{kBufferSize};
   bool GivenUp = false;  // the far end took nothing for too long: output is not waited for
+  uint64_t ProbeAt = 0;  // when a given-up wire is tried again
 };
 
 struct FossilDriver {
@@ -66,9 +68,19 @@ bool Carrier(const FossilPort& port) {
   return port.Wire != nullptr && port.Wire->Carrier();
 }
 
+// A wire given up (or any after Ctrl-Break) is tried again now and then, not at every call:
+// a refusal would make the host wait for it.
+bool MayOffer(FossilPort& port) {
+  if (!port.GivenUp && !CtrlBreakRaised()) return true;
+  const uint64_t now = TheHost().Milliseconds();
+  if (now < port.ProbeAt) return false;
+  port.ProbeAt = now + kProbeMilliseconds;
+  return true;
+}
+
 // Gives how many bytes the wire took.
 size_t PumpOutput(FossilPort& port) {
-  if (port.Wire == nullptr) return 0;
+  if (port.Wire == nullptr || port.Output.Empty() || !MayOffer(port)) return 0;
   size_t moved = 0;
   while (!port.Output.Empty()) {
     const std::span<const uint8_t> bytes = port.Output.Front();
@@ -104,11 +116,16 @@ uint16_t Status(const FossilPort& port) {
   return Registers::Pair(line, modem);
 }
 
-// One turn of a wait: the host has the time, and the rest of the machine carries on.
-void WaitTurn() {
-  TheHost().Idle();
+// One turn of a wait, at most this long: the host has the time, and the rest of the machine
+// carries on.
+void WaitTurn(uint64_t at_most_milliseconds) {
+  TheHost().WaitForWire(static_cast<uint32_t>(std::max<uint64_t>(at_most_milliseconds, 1)));
   PassTime();
 }
+
+// A wait for a byte from the far end has no end of its own: it looks at the carrier this
+// often.
+constexpr uint64_t kReceiveTurnMilliseconds = 100;
 
 // Waits while the output is not `done`, for as long as the far end keeps taking bytes; false
 // when the wait was given up (no carrier, Ctrl-Break, or no progress for too long).
@@ -118,11 +135,12 @@ bool WaitForOutput(FossilPort& port, Done done) {
   size_t pending = port.Wire->TransmitPending();
   while (!done()) {
     if (!Carrier(port) || port.GivenUp || CtrlBreakRaised()) return false;
-    if (TheHost().Milliseconds() - progress_at >= kGiveUpMilliseconds) {
+    const uint64_t waited = TheHost().Milliseconds() - progress_at;
+    if (waited >= kGiveUpMilliseconds) {
       port.GivenUp = true;
       return false;
     }
-    WaitTurn();
+    WaitTurn(kGiveUpMilliseconds - waited);
     const size_t moved = PumpOutput(port);
     const size_t now_pending = port.Wire->TransmitPending();
     if (moved > 0 || now_pending < pending) progress_at = TheHost().Milliseconds();
@@ -143,7 +161,7 @@ void Send(FossilPort& port, uint8_t byte) {
   if (port.Wire == nullptr) return;
   PumpOutput(port);
   if (port.Output.Full() && !WaitForOutput(port, [&] { return !port.Output.Full(); })) return;
-  if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return;
+  if (port.Output.Empty() && MayOffer(port) && port.Wire->Transmit(&byte, 1) == 1) return;
   port.Output.Push(&byte, 1);
 }
 
@@ -160,7 +178,7 @@ uint16_t Receive(FossilPort& port) {
   PumpInput(port);
   while (port.Input.Empty()) {
     if (!Carrier(port)) return 0;
-    WaitTurn();
+    WaitTurn(kReceiveTurnMilliseconds);
     PumpInput(port);
   }
   uint8_t byte = 0;

@@ -32,6 +32,9 @@ class Host {
   // The program gives the rest of its time slice back: the host may wait for input, and
   // wakes when input arrives or a wire can take what waits for it.
   virtual void Idle() = 0;
+  // The machine itself waits for a wire (a FOSSIL call that waits for room or for a byte):
+  // until a wire can take more or has news, input arrives, or at most this long.
+  virtual void WaitForWire(uint32_t at_most_milliseconds) = 0;
   // Collects input that has arrived, at a rate of the host's choosing, and brings the
   // sysop's view up to date. Waits only while a wire refused bytes, until it takes more.
   virtual void Poll() = 0;

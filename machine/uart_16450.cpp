@@ -147,12 +147,19 @@ void Uart16450::TransmitByte(uint8_t value) {
 
 void Uart16450::OfferToWire() {
   if (!CarrierDetected()) return;  // held until the next turn
+  const bool given_up = given_up_ || CtrlBreakRaised();
+  // A line given up is tried again now and then; meanwhile bytes leave into nothing, and
+  // the wire is not asked (a refusal would make the host wait for it).
+  if (given_up && !ProbeDue()) {
+    ShiftedOut();
+    return;
+  }
   if (wire_->Transmit(&thr_, 1) == 1) {
     given_up_ = false;
     ShiftedOut();
     return;
   }
-  if (given_up_ || CtrlBreakRaised()) {
+  if (given_up) {
     ShiftedOut();
     return;
   }
@@ -173,6 +180,13 @@ void Uart16450::PassHeldByte() {
     given_up_ = true;
     ShiftedOut();
   }
+}
+
+bool Uart16450::ProbeDue() {
+  const uint64_t now = TheHost().Milliseconds();
+  if (now < probe_at_) return false;
+  probe_at_ = now + kProbeMilliseconds;
+  return true;
 }
 
 void Uart16450::ShiftedOut() {

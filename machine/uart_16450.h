@@ -50,6 +50,7 @@ class Uart16450 {
                            kDeltaDcd = 0x08, kCts = 0x10, kDsr = 0x20, kRing = 0x40, kDcd = 0x80;
 
   static constexpr uint64_t kGiveUpMilliseconds = 2000;
+  static constexpr uint64_t kProbeMilliseconds = 100;  // how often a given-up wire is tried
 
   uint8_t Read(uint8_t offset);
   void Write(uint8_t offset, uint8_t value);
@@ -88,6 +89,7 @@ class Uart16450 {
   void OfferToWire();
   void PassHeldByte();
   void ShiftedOut();
+  bool ProbeDue();
   bool CarrierDetected() const { return (modem_lines_ & kDcd) != 0; }
   void SetInterruptEnable(uint8_t value);
   void SetModemControl(uint8_t value);
@@ -103,6 +105,7 @@ class Uart16450 {
   bool refused_ = false;       // ... and the wire has refused it since held_since_
   bool given_up_ = false;      // the wire took nothing for too long: bytes go into nothing
   uint64_t held_since_ = 0;
+  uint64_t probe_at_ = 0;
   uint8_t ier_ = 0;
   uint8_t lcr_ = 0x03;
   uint8_t mcr_ = 0;

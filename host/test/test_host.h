@@ -29,6 +29,8 @@ class TestHost final : public Host {
   uint64_t Milliseconds() override { return elapsed_us_ / 1000; }
   void Delay(uint32_t milliseconds) override;
   void Idle() override;
+  // Counted as an idle call: the virtual clock moves on by the same step.
+  void WaitForWire(uint32_t) override { Idle(); }
   void Poll() override;
   void Beep() override { ++Beeps; }
   DosFileSystem& Files() override { return files_override_ != nullptr ? *files_override_ : files_; }

@@ -1,7 +1,8 @@
-// A caller who stops a listing with Ctrl-K gets little more of it: the purge reaches what the
-// drivers hold, and the real host keeps no more on its way than a real line would. The door
-// runs on the real host in a thread of its own; the test is the caller's terminal, reading
-// as fast as the line delivers, on a socket and on a pty.
+// The caller's line on the real host: a caller who stops a listing with Ctrl-K gets little
+// more of it (the purge reaches what the drivers hold, and the host keeps no more on its way
+// than a real line would), and a caller who never reads holds the door no longer than the
+// two seconds the machine waits for progress. The door runs on the real host in a thread of
+// its own; the test is the caller's terminal, on a socket and on a pty.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -59,6 +62,22 @@ Line MakeLine(bool pty) {
   return line;
 }
 
+// Runs body as the door's program on a real host wired to line, in a thread of its own.
+std::thread RunDoor(const Line& line, std::function<void()> body) {
+  return std::thread([wire = line.Wire, body = std::move(body)] {
+    StartRun();
+    HostOptions options;
+    options.Headless = true;
+    options.ComWires[1] = wire;
+    RealHost host(options);
+    AttachHost(&host);
+    host.Start();
+    RunProgram(body, {"VEKBBS.EXE"});
+    host.Finish();
+    AttachHost(nullptr);
+  });
+}
+
 struct StopCase {
   const char* Name;
   DriverKind Driver;
@@ -83,24 +102,11 @@ class StopListingTest : public testing::TestWithParam<StopCase> {
     const DriverKind driver = GetParam().Driver;
     Line line = MakeLine(GetParam().Pty);
     if (line.Far < 0) return testing::AssertionFailure() << "no line";
-    std::thread door([&] {
-      StartRun();
-      HostOptions options;
-      options.Headless = true;
-      options.ComWires[1] = line.Wire;
-      RealHost host(options);
-      AttachHost(&host);
-      host.Start();
-      RunProgram(
-          [driver] {
-            OpenRemoteConsole(driver);
-            ShowTextFile("BIG");
-            ConsoleWrite(kEndMark);
-            CommDrainOutput();
-          },
-          {"VEKBBS.EXE"});
-      host.Finish();
-      AttachHost(nullptr);
+    std::thread door = RunDoor(line, [driver] {
+      OpenRemoteConsole(driver);
+      ShowTextFile("BIG");
+      ConsoleWrite(kEndMark);
+      CommDrainOutput();
     });
     std::string tail;
     size_t total = 0;
@@ -149,6 +155,26 @@ TEST_P(StopListingTest, TheCallerGetsLittleMoreAfterCtrlK) {
   }
   EXPECT_LE(fewest, kInFlightBound);
   RecordProperty("BytesAfterTheStop", static_cast<int>(fewest));
+}
+
+// Once the machine has given the line up, what follows goes into nothing at once: the host
+// is not made to wait for the wire at each byte.
+TEST_P(StopListingTest, ACallerWhoNeverReadsHoldsTheDoorTwoSecondsAtMost) {
+  const DriverKind driver = GetParam().Driver;
+  Line line = MakeLine(GetParam().Pty);
+  ASSERT_GE(line.Far, 0);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread door = RunDoor(line, [driver] {
+    OpenRemoteConsole(driver);
+    for (int i = 0; i < 200 * 1024; ++i) ConsoleWriteChar('x');
+    CommDrainOutput();
+  });
+  door.join();
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(line.Far);
+  close(line.Near);
+  // Two seconds of waiting for progress, the host's last drain counted from the same start.
+  EXPECT_LT(took, std::chrono::milliseconds(3500));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StopListingTest,
