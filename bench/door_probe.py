@@ -212,6 +212,17 @@ def end(process, timeout=10):
         return process.wait()
 
 
+def remote_at_menu(vekbbs, node):
+    """The door on a socket, its caller's terminal answering RIP at once, at the menu; gives
+    (process, far end, reader)."""
+    process, far_end = start_remote(vekbbs, node)
+    caller = Reader(far_end.fileno())
+    if caller.until(MENU, 30, (RIP_QUERY, RIP_ANSWER)) is None:
+        process.kill()
+        sys.exit("the menu never came")
+    return process, far_end, caller
+
+
 def quit_remote(process, far_end):
     far_end.sendall(b"Q")
     code = end(process)
@@ -377,20 +388,20 @@ def show(name, times, runs):
 
 
 def startup(vekbbs, runs, ncurses):
-    print("start-up, remote, a terminal that never answers the RIP query:")
-    bound = [sleeps(222, 667, 2) for _ in range(runs)]
-    print(f"  reference: the query's own bound     222 ms + 667 polls of 2 ms = 1556.0 ms; "
-          f"slept here: median {1000 * median(bound):.1f} ms")
-    for driver in DRIVERS:
-        show(f"door, {driver} driver", [startup_remote(vekbbs, driver, False) for _ in range(runs)],
-             runs)
-    print("start-up, remote, a terminal that answers RIP at once:")
-    bound = [sleeps(222, len(RIP_ANSWER), 2) for _ in range(runs)]
-    print(f"  reference: 222 ms + 2 ms a character  {222 + 2 * len(RIP_ANSWER)}.0 ms; "
-          f"slept here: median {1000 * median(bound):.1f} ms")
-    for driver in DRIVERS:
-        show(f"door, {driver} driver", [startup_remote(vekbbs, driver, True) for _ in range(runs)],
-             runs)
+    remote_cases = (
+        ("a terminal that never answers the RIP query", False, 667,
+         "the query's own bound     222 ms + 667 polls of 2 ms"),
+        ("a terminal that answers RIP at once", True, len(RIP_ANSWER),
+         "222 ms + 2 ms a character "),
+    )
+    for title, answers, polls, bound_text in remote_cases:
+        print(f"start-up, remote, {title}:")
+        bound = [sleeps(222, polls, 2) for _ in range(runs)]
+        print(f"  reference: {bound_text} = {222 + 2 * polls}.0 ms; "
+              f"slept here: median {1000 * median(bound):.1f} ms")
+        for driver in DRIVERS:
+            show(f"door, {driver} driver",
+                 [startup_remote(vekbbs, driver, answers) for _ in range(runs)], runs)
     print("start-up, local (/L), Enter at the log-on to the menu:")
     if ncurses and os.path.exists(ncurses):
         show("reference: an ncurses program's start", [ncurses_start(ncurses) for _ in range(runs)],
@@ -430,11 +441,7 @@ def blocked_cat(seconds):
 def idle(vekbbs, seconds, driver):
     node = make_node("COM1:", driver)
     try:
-        process, far_end = start_remote(vekbbs, node)
-        caller = Reader(far_end.fileno())
-        if caller.until(MENU, 30, (RIP_QUERY, RIP_ANSWER)) is None:
-            process.kill()
-            sys.exit("the menu never came")
+        process, far_end, caller = remote_at_menu(vekbbs, node)
         caller.drain(1.5)  # the first passes of the wait, the status line drawn
         ns0, w0, t0 = cpu_ns(process.pid), wakeups(process.pid), time.monotonic()
         before = caller.total
@@ -515,11 +522,7 @@ def status_line_ticks(vekbbs, driver, seconds):
 def hangup_door(vekbbs, driver):
     node = make_node("COM1:", driver)
     try:
-        process, far_end = start_remote(vekbbs, node)
-        caller = Reader(far_end.fileno())
-        if caller.until(MENU, 30, (RIP_QUERY, RIP_ANSWER)) is None:
-            process.kill()
-            sys.exit("the menu never came")
+        process, far_end, caller = remote_at_menu(vekbbs, node)
         caller.drain(0.02 + random.random() * 0.2)  # anywhere in the wait loop's passes
         return timed_hangup(process, far_end)
     finally:
