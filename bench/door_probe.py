@@ -503,10 +503,15 @@ def status_line_ticks(vekbbs, driver, seconds):
         steps = [a - b for a, b in zip(readings, readings[1:])]
         changes = sum(1 for s in steps if s != 0)
         even = all(s in (0, 1) for s in steps)
+        if not readings:
+            status = "no status line on the local screen"
+        elif even and changes >= seconds - 1.5:
+            status = f"status line ticks every second ({changes} changes in {t1 - t0:.1f} s)"
+        else:
+            status = (f"status line does NOT tick every second ({changes} changes in "
+                      f"{t1 - t0:.1f} s, steps {sorted(set(steps))})")
         print(f"  with the sysop watching (tmux)       {100 * (ns1 - ns0) / 1e9 / (t1 - t0):.4f} % "
-              f"of a core, {(w1 - w0) / (t1 - t0):.1f} wake-ups/s; status line "
-              f"{'ticks every second' if even and changes >= seconds - 1.5 else 'does NOT tick'}"
-              f" ({changes} changes in {t1 - t0:.1f} s, steps {sorted(set(steps))})")
+              f"of a core, {(w1 - w0) / (t1 - t0):.1f} wake-ups/s; {status}")
         os.write(master, b"Q")
         time.sleep(0.5)
     finally:
