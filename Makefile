@@ -29,8 +29,14 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 demo: build
 	scripts/demo.sh $(BUILD)
 
+# Every benchmark, each figure of the door beside its reference measured in the same run.
 bench: build
 	$(BUILD)/vek_bench
+	python3 bench/door_probe.py listing $(BUILD)/vekbbs 20
+	python3 bench/door_probe.py startup $(BUILD)/vekbbs 5 $(BUILD)/vek_ncurses_start
+	python3 bench/door_probe.py idle $(BUILD)/vekbbs 10 internal
+	python3 bench/door_probe.py idle $(BUILD)/vekbbs 10 fossil
+	python3 bench/door_probe.py hangup $(BUILD)/vekbbs 250
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,5 +1,5 @@
-// What the comm benchmarks share: a remote caller's console on COM1 as the start-up leaves
-// it, a socket pair whose far end the benchmark holds, and a thread's own CPU time.
+// What the comm benchmarks share: a socket pair whose far end the benchmark holds, and a
+// thread's own CPU time. The remote caller's console is the tests' (OpenRemoteConsole).
 #pragma once
 
 #include <sys/socket.h>
@@ -11,25 +11,9 @@
 
 #include "door/base/door_context.h"
 #include "door/comm/port.h"
-#include "runtime/crt.h"
 #include "tests/support/comm_line.h"
 
 namespace vek {
-
-// The door's side of a call on COM1 through the chosen driver, ANSI caller, colour screen.
-inline void OpenRemoteConsole(DriverKind driver) {
-  CrtInit();
-  Door.LocalMode = false;
-  Door.LocalColor = true;
-  Door.ScreenRows = 25;
-  Door.DisplayMode = kDisplayAnsi;
-  Door.DefaultForeground = Door.CurrentForeground = Door.LocalForeground = 7;
-  Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
-  Door.CommandStackingEnabled = true;
-  Window(1, 1, 80, 24);
-  OpenCallersLine(driver, 115200);
-  Door.PortOpen = true;
-}
 
 // A connected stream socket pair: [0] for the door, [1] for the far end.
 struct SocketPair {

@@ -1,7 +1,8 @@
 // From a key the caller's terminal sends to its echo coming back, while the door waits in
 // ConsoleReadLine: the door runs on the real host in its own thread, idling as it does in a
 // call (the time slice given back every 100 passes, the host asleep in poll), and the
-// benchmark is the far end of the socket, one key at a time.
+// benchmark is the far end of the socket, one key at a time. The reference: a thread that
+// blocks in read and writes each byte back.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -104,6 +105,34 @@ void BM_KeyEchoAtReadLine(benchmark::State& state) {
   state.counters["p99_us"] = Percentile(latencies, 0.99);
   state.counters["max_us"] = Percentile(latencies, 1.0);
 }
+
+void BM_ReferenceEchoThread(benchmark::State& state) {
+  SocketPair pair;
+  std::thread echo([&] {
+    char c = 0;
+    while (read(pair.fds[0], &c, 1) == 1 && write(pair.fds[0], &c, 1) == 1) {
+    }
+  });
+  std::vector<double> latencies;
+  latencies.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state) {
+    const double start = MonotonicSeconds();
+    if (!WriteAll(pair.fds[1], "k") || !ReadExactly(pair.fds[1], 1)) {
+      state.SkipWithError("the echo stopped");
+      break;
+    }
+    const double latency = MonotonicSeconds() - start;
+    state.SetIterationTime(latency);
+    latencies.push_back(latency * 1e6);
+  }
+  pair.Close(1);
+  echo.join();
+  state.counters["p50_us"] = Percentile(latencies, 0.50);
+  state.counters["p99_us"] = Percentile(latencies, 0.99);
+  state.counters["max_us"] = Percentile(latencies, 1.0);
+}
+
+BENCHMARK(BM_ReferenceEchoThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 BENCHMARK(BM_KeyEchoAtReadLine)
     ->Arg(static_cast<int>(DriverKind::Internal))

@@ -1,10 +1,12 @@
 // A large ANSI file shown to a caller by ShowTextFile, through each driver: to a real socket
 // (the real host's fd wire, drained by a reader thread on the far end) and to an in-memory
 // wire that takes everything at once. The local ANSI emulation draws all of it, as in a call.
+// The references: the same bytes written straight into the socket, and copied in memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "runtime/program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vek {
 namespace {
@@ -184,6 +187,46 @@ void BM_ShowTextFileToMemory(benchmark::State& state) {
   Report(state, file.Size * state.iterations(), cpu);
 }
 
+void BM_ReferenceWriteToSocket(benchmark::State& state) {
+  const AnsiFile& file = TheAnsiFile();
+  const std::string text = ReadFileBytes(file.Directory / "BIG.ANS");
+  SocketPair pair;
+  std::thread far_end([&] {
+    static char buffer[1 << 16];
+    while (read(pair.fds[1], buffer, sizeof buffer) > 0) {
+    }
+  });
+  double cpu = 0;
+  for (auto _ : state) {
+    const double cpu_before = ThreadCpuSeconds();
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n =
+          write(pair.fds[0], text.data() + done, std::min<size_t>(text.size() - done, 1 << 16));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    cpu += ThreadCpuSeconds() - cpu_before;
+  }
+  pair.Close(0);
+  far_end.join();
+  state.counters["MB_per_cpu_s"] =
+      static_cast<double>(text.size() * state.iterations()) / 1e6 / cpu;
+}
+
+void BM_ReferenceCopyToMemory(benchmark::State& state) {
+  const std::string text = ReadFileBytes(TheAnsiFile().Directory / "BIG.ANS");
+  std::string copy;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double cpu_before = ThreadCpuSeconds();
+    copy.assign(text);
+    benchmark::DoNotOptimize(copy.data());
+    cpu += ThreadCpuSeconds() - cpu_before;
+  }
+  state.counters["MB_per_cpu_s"] =
+      static_cast<double>(text.size() * state.iterations()) / 1e6 / cpu;
+}
+
 void Drivers(benchmark::internal::Benchmark* b) {
   b->Arg(static_cast<int>(DriverKind::Internal));
   b->Arg(static_cast<int>(DriverKind::Fossil));
@@ -191,7 +234,9 @@ void Drivers(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ShowTextFileToSocket)->Apply(Drivers);
+BENCHMARK(BM_ReferenceWriteToSocket)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowTextFileToMemory)->Apply(Drivers);
+BENCHMARK(BM_ReferenceCopyToMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vek

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace vek {
 namespace {
 
 constexpr int kMaxDescriptor = 1 << 20;
+// The device numbers of pseudo-terminal slaves (/dev/pts/N).
+constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
 
 struct TermiosSpeed {
   uint32_t BitsPerSecond;
@@ -164,7 +167,7 @@ std::unique_ptr<FdWire> FdWire::WithoutFarEnd() {
   return wire;
 }
 
-FdWire::FdWire(int read_fd, int write_fd, bool owned) : owned_(owned) {
+FdWire::FdWire(int read_fd, int write_fd, bool owned) : owned_(owned), progress_ms_(MonotonicMs()) {
   read_.Fd = read_fd;
   write_.Fd = write_fd;
   if (read_fd < 0) return;
@@ -198,7 +201,17 @@ void FdWire::Prepare(Descriptor& d) {
   d.Flags = fcntl(d.Fd, F_GETFL);
   if (d.Flags != -1) fcntl(d.Fd, F_SETFL, d.Flags | O_NONBLOCK);
   struct stat status {};
-  d.IsSocket = fstat(d.Fd, &status) == 0 && S_ISSOCK(status.st_mode);
+  const bool known = fstat(d.Fd, &status) == 0;
+  d.IsSocket = known && S_ISSOCK(status.st_mode);
+  d.IsPty = known && S_ISCHR(status.st_mode) && major(status.st_rdev) >= kFirstPtySlaveMajor &&
+            major(status.st_rdev) <= kLastPtySlaveMajor;
+  if (d.IsSocket) {
+    socklen_t length = sizeof d.SendBuffer;
+    if (getsockopt(d.Fd, SOL_SOCKET, SO_SNDBUF, &d.SendBuffer, &length) != 0) d.SendBuffer = 0;
+    // The kernel makes it no smaller than it can work with.
+    const int smallest = 1;
+    if (d.SendBuffer > 0) setsockopt(d.Fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  }
   d.IsTerminal = tcgetattr(d.Fd, &d.Mode) == 0;
   if (!d.IsTerminal) return;
   // The caller's bytes are the door's to echo and interpret: no line editing, no echo, no
@@ -214,6 +227,11 @@ void FdWire::Prepare(Descriptor& d) {
 
 void FdWire::Restore(Descriptor& d) {
   if (d.IsTerminal) tcsetattr(d.Fd, TCSANOW, &d.Mode);
+  // The kernel reports twice what it was given.
+  if (d.IsSocket && d.SendBuffer > 0) {
+    const int original = d.SendBuffer / 2;
+    setsockopt(d.Fd, SOL_SOCKET, SO_SNDBUF, &original, sizeof original);
+  }
   if (d.Flags != -1) fcntl(d.Fd, F_SETFL, d.Flags);
 }
 
@@ -231,6 +249,10 @@ size_t FdWire::Transmit(const uint8_t* data, size_t count) {
 
 bool FdWire::TransmitEmpty() {
   return hung_up_ || (transmit_.Empty() && kernel_pending_ == 0);
+}
+
+size_t FdWire::TransmitPending() {
+  return hung_up_ ? 0 : transmit_.Size() + static_cast<size_t>(kernel_pending_);
 }
 
 void FdWire::PurgeTransmit() {
@@ -280,6 +302,7 @@ void FdWire::WriteOut() {
                                 : write(write_.Fd, front.data(), front.size());
     if (written > 0) {
       transmit_.Drop(static_cast<size_t>(written));
+      progress_ms_ = MonotonicMs();
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written == 0 || WouldBlock(errno)) {
@@ -327,7 +350,7 @@ bool FdWire::Pump() {
   ReadModemLines();
   kernel_pending_ = 0;
   // A serial device may still hold bytes we wrote; "sent" means they have left it.
-  if (!hung_up_ && write_.IsTerminal && transmit_.Empty()) {
+  if (!hung_up_ && write_.IsTerminal && !write_.IsPty && transmit_.Empty()) {
     int queued = 0;
     if (ioctl(write_.Fd, TIOCOUTQ, &queued) == 0 && queued > 0) kernel_pending_ = queued;
   }
@@ -365,15 +388,12 @@ bool FdWire::TakeTransmitRefused() {
 
 void FdWire::Drain(int stall_ms, int limit_ms) {
   const int64_t start = MonotonicMs();
-  int64_t last_progress = start;
   for (;;) {
-    const size_t before = transmit_.Size();
     WriteOut();
     if (hung_up_ || transmit_.Empty()) return;
     const int64_t now = MonotonicMs();
-    if (transmit_.Size() < before) last_progress = now;
     const int64_t wait =
-        std::min(last_progress + stall_ms - now, start + static_cast<int64_t>(limit_ms) - now);
+        std::min(progress_ms_ + stall_ms - now, start + static_cast<int64_t>(limit_ms) - now);
     if (wait <= 0) return;
     pollfd out{write_.Fd, POLLOUT, 0};
     if (poll(&out, 1, static_cast<int>(wait)) > 0 &&

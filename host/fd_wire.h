@@ -21,7 +21,11 @@ namespace vek {
 
 class FdWire final : public ComWire {
  public:
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kReceiveBufferSize = 64 * 1024;
+  // No more waits on the way to the far end than a real line holds in flight, so that a
+  // purge or a dead line costs the caller little: this buffer, and a socket's own send
+  // buffer kept at its smallest while the wire has it.
+  static constexpr size_t kTransmitBufferSize = 1024;
   static constexpr size_t kMaxPollFds = 2;
 
   // Opens a wire as written on the command line: "tty:PATH", "fd:N", "stdio",
@@ -39,6 +43,7 @@ class FdWire final : public ComWire {
   size_t Receive(uint8_t* buffer, size_t capacity) override;
   size_t Transmit(const uint8_t* data, size_t count) override;
   bool TransmitEmpty() override;
+  size_t TransmitPending() override;
   void PurgeTransmit() override;
   void PurgeReceive() override;
   bool Carrier() override { return !hung_up_ && (!modem_lines_ || dcd_); }
@@ -57,13 +62,15 @@ class FdWire final : public ComWire {
   void TakePollResult(const pollfd* fds, size_t count);
   // Transmit refused bytes since the last call: the door is waiting for room.
   bool TakeTransmitRefused();
-  // Sends what is still buffered, waiting while the far end keeps taking it: up to
-  // stall_ms without progress, up to limit_ms in all.
+  bool TransmitRefused() const { return transmit_refused_; }
+  // Sends what is still buffered, waiting while the far end keeps taking it: until stall_ms
+  // have passed without progress (counted from the last time it took anything), up to
+  // limit_ms in all.
   void Drain(int stall_ms, int limit_ms);
   // The far end is gone for good (EOF, a reset, or the caller's terminal hung up).
   void HangUp();
 
-  size_t TransmitRoom() const { return hung_up_ ? kBufferSize : transmit_.Room(); }
+  size_t TransmitRoom() const { return hung_up_ ? kTransmitBufferSize : transmit_.Room(); }
   bool HungUp() const { return hung_up_; }
   bool HasModemLines() const { return modem_lines_; }
   // The terminal mode the wire found on a tty read descriptor, for a crash to put back.
@@ -76,7 +83,9 @@ class FdWire final : public ComWire {
     int Flags = 0;  // file status flags before the wire set O_NONBLOCK
     bool IsTerminal = false;
     bool IsSocket = false;
-    termios Mode{};  // before the wire made it raw
+    bool IsPty = false;  // a pseudo-terminal's slave: it holds no bytes of its own to count
+    int SendBuffer = 0;  // a socket's SO_SNDBUF before the wire made it small
+    termios Mode{};      // before the wire made it raw
   };
 
   FdWire(int read_fd, int write_fd, bool owned);
@@ -90,8 +99,9 @@ class FdWire final : public ComWire {
   Descriptor read_;
   Descriptor write_;
   bool owned_ = false;
-  ByteRing receive_{kBufferSize};
-  ByteRing transmit_{kBufferSize};
+  ByteRing receive_{kReceiveBufferSize};
+  ByteRing transmit_{kTransmitBufferSize};
+  int64_t progress_ms_ = 0;  // when the far end last took bytes (monotonic)
   bool hung_up_ = false;
   bool transmit_refused_ = false;
   bool modem_lines_ = false;

@@ -1,6 +1,7 @@
 #include "host/real_host.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,19 @@
 namespace vek {
 namespace {
 
-constexpr int64_t kIdleWaitNs = 100'000'000;
-constexpr int64_t kPollIntervalNs = 5'000'000;
+// An idle call's wait ends a little past the tenth or the second it waits for, so that the
+// clock the door reads next has moved on.
+constexpr int64_t kTenthNs = 100'000'000;
+constexpr int64_t kSecondNs = 1'000'000'000;
+constexpr int64_t kTickMarginNs = 1'000'000;
+// A busy loop looks for input no more often than this, and redraws the view less often.
+constexpr int64_t kInputPollIntervalNs = 1'000'000;
+constexpr int kPollsPerClockLook = 32;
+constexpr int64_t kViewIntervalNs = 5'000'000;
+// How late the kernel may wake a pause or a wait: a pause of 2 ms takes 2 ms.
+constexpr unsigned long kTimerSlackNs = 1'000;
+// A pause that starts this soon after the last one ended follows it.
+constexpr int64_t kBackToBackNs = 1'000'000;
 // The wait in Poll while the door spins on a full transmitter.
 constexpr int64_t kTransmitRoomWaitNs = 1'000'000;
 // What the wires still hold when the program ends goes out while the far end takes it.
@@ -38,6 +50,22 @@ int64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return Nanoseconds(now);
+}
+
+// Called in every turn of a busy loop: the coarse clock is a plain memory read.
+int64_t CoarseMonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return Nanoseconds(now);
+}
+
+// From now to just past the next multiple of `period` of the time of day, which the program's
+// clock reads.
+timespec UntilNext(int64_t period) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t ns = Nanoseconds(now);
+  return FromNanoseconds((ns / period + 1) * period + kTickMarginNs - ns);
 }
 
 // Whether a descriptor or a path names the terminal the sysop's view would use, so that the
@@ -70,21 +98,6 @@ bool WireUsesTerminal(std::string_view wire) {
   return false;
 }
 
-// A line for the local screen, written as the machine's video BIOS writes at its cursor.
-void WriteScreenLine(std::string_view text) {
-  Registers r;
-  for (const char c : text) {
-    r.SetAH(0x0E);
-    r.SetAL(static_cast<uint8_t>(c));
-    Intr(0x10, r);
-  }
-  for (const char c : {'\r', '\n'}) {
-    r.SetAH(0x0E);
-    r.SetAL(static_cast<uint8_t>(c));
-    Intr(0x10, r);
-  }
-}
-
 }  // namespace
 
 RealHost::RealHost(const HostOptions& options) : options_(options) {
@@ -114,8 +127,9 @@ void RealHost::Start() {
   started_ = true;
   InstallSignalHandlers();
   SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
   view_pending_ = true;
-  last_poll_ = FromNanoseconds(MonotonicNs());
+  last_input_poll_ns_ = last_view_ns_ = MonotonicNs();
 }
 
 void RealHost::StartViewOnce() {
@@ -135,6 +149,7 @@ void RealHost::Finish() {
 }
 
 HostDateTime RealHost::Now() {
+  schedule_.ClockRead();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm local {};
@@ -155,7 +170,11 @@ HostDateTime RealHost::Now() {
 // Ctrl-C, a kill or a hang-up of the sysop's terminal is Ctrl-Break to the program, whose run
 // time ends it: its exit procedures run and Finish puts the terminal back.
 void RealHost::CheckStopRequest() {
-  if (TakeStopRequest()) CtrlBreak();
+  if (!LookForSignals()) return;
+  if (TakeStopRequest()) {
+    stopped_ = true;
+    CtrlBreak();
+  }
   if (!TakeHangUp()) return;
   // The caller's terminal hung up: that is a lost carrier, which the door handles itself.
   // Before the door has opened the line, there is nobody to tell but the program.
@@ -166,7 +185,10 @@ void RealHost::CheckStopRequest() {
     wires_[i]->HangUp();
     told = true;
   }
-  if (!told) CtrlBreak();
+  if (!told) {
+    stopped_ = true;
+    CtrlBreak();
+  }
 }
 
 bool RealHost::DeliverKeys() {
@@ -175,7 +197,16 @@ bool RealHost::DeliverKeys() {
     pending_keys_.pop_front();
     delivered = true;
   }
+  if (delivered) schedule_.Busy();
   return delivered;
+}
+
+bool RealHost::CollectInput() {
+  CollectKeys();
+  bool arrived = DeliverKeys();
+  if (PumpWires()) arrived = true;
+  if (arrived) schedule_.Busy();
+  return arrived;
 }
 
 void RealHost::CollectKeys() {
@@ -184,7 +215,7 @@ void RealHost::CollectKeys() {
 
 // Sleeps until timeout passes, a key or a byte arrives, a wire can take what waits for it,
 // or a signal comes.
-void RealHost::Wait(const timespec& timeout) {
+bool RealHost::Wait(const timespec& timeout) {
   pollfd fds[1 + kPorts * FdWire::kMaxPollFds];
   size_t count = 0;
   const bool watch_terminal = view_.Running();
@@ -196,13 +227,22 @@ void RealHost::Wait(const timespec& timeout) {
     used[i] = wires_[i] != nullptr ? wires_[i]->PollFds(fds + count) : 0;
     count += used[i];
   }
-  if (ppoll(count > 0 ? fds : nullptr, count, &timeout, nullptr) <= 0) return;
+  const int ready = ppoll(count > 0 ? fds : nullptr, count, &timeout, nullptr);
+  // A signal broke the wait (a stop, a resized terminal): something may have happened.
+  if (ready < 0) return true;
+  if (ready == 0) return false;
   if (watch_terminal && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     // The terminal is gone: nothing more can be shown or typed there.
     view_.Stop(Video);
   }
   for (int i = 0; i < kPorts; ++i)
     if (used[i] > 0) wires_[i]->TakePollResult(fds + first[i], used[i]);
+  return true;
+}
+
+bool RealHost::AnyModemLines() const {
+  return std::ranges::any_of(
+      wires_, [](const auto& wire) { return wire != nullptr && wire->HasModemLines(); });
 }
 
 bool RealHost::PumpWires() {
@@ -260,7 +300,7 @@ ComWire* RealHost::Wire(int port) {
     termios mode{};
     if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
   }
-  any_wire_open_ = true;
+  open_wires_[open_wire_count_++] = wire.get();
   if (options_.Telnet || options_.Utf8)
     codecs_[port - 1] = std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8);
   return CallersEnd(port - 1);
@@ -286,14 +326,19 @@ void RealHost::CloseWires() {
     if (wires_[i] == nullptr) continue;
     if (codecs_[i] != nullptr) codecs_[i]->Flush();
     codecs_[i].reset();
-    wires_[i]->Drain(kDrainStallMs, kDrainLimitMs);
+    // After a stop, nothing waits for a far end that does not take what is left.
+    if (stopped_) {
+      wires_[i]->Drain(0, 0);
+    } else {
+      wires_[i]->Drain(kDrainStallMs, kDrainLimitMs);
+    }
     int fd = -1;
     termios mode{};
     if (on_terminal_[i] && !view_.Running() && wires_[i]->OriginalTerminalMode(fd, mode))
       ClearTerminalRestore();
     wires_[i].reset();
   }
-  any_wire_open_ = false;
+  open_wire_count_ = 0;
 }
 
 int RealHost::ScreenLogTarget() {
@@ -310,21 +355,40 @@ void RealHost::LineShown(int row) {
   if (fd >= 0) WriteLogLine(fd, ScreenRowText(Video, row));
 }
 
+// The door gives its time back, by the rule of IdleSchedule. Whatever arrives while it waits
+// wakes it, so it goes straight to the wait; after a wait that nothing woke only the modem
+// lines, which wake nobody, are looked at.
 void RealHost::Idle() {
   StartViewOnce();
   CheckStopRequest();
   view_.Refresh(Video);
-  CollectKeys();
-  bool woken = DeliverKeys();
-  if (PumpWires()) woken = true;
-  if (!woken) {
-    Wait(FromNanoseconds(kIdleWaitNs));
+  const IdleSchedule::Wait wait = schedule_.NextIdle();
+  if (wait == IdleSchedule::Wait::None) {
+    CollectInput();
+  } else if (Wait(UntilNext(wait == IdleSchedule::Wait::UntilNextTenth ? kTenthNs : kSecondNs)) ||
+             AnyModemLines()) {
     CheckStopRequest();
-    CollectKeys();
-    DeliverKeys();
-    PumpWires();
+    CollectInput();
   }
-  last_poll_ = FromNanoseconds(MonotonicNs());
+  last_input_poll_ns_ = MonotonicNs();
+}
+
+// Not the door's idle call, and not under its rule: the machine waits for what it asked.
+void RealHost::WaitForWire(uint32_t at_most_milliseconds) {
+  CheckStopRequest();
+  view_.Refresh(Video);
+  last_input_poll_ns_ = MonotonicNs();
+  if (CollectInput()) return;
+  // A wire that refused bytes and has room again now that it was pumped: no need to wait.
+  bool room = false;
+  for (int i = 0; i < open_wire_count_; ++i)
+    if (open_wires_[i]->TakeTransmitRefused() && open_wires_[i]->TransmitRoom() > 0) room = true;
+  if (room) return;
+  if (Wait(FromNanoseconds(static_cast<int64_t>(at_most_milliseconds) * 1'000'000)) ||
+      AnyModemLines()) {
+    CheckStopRequest();
+    CollectInput();
+  }
 }
 
 void RealHost::Poll() {
@@ -332,33 +396,49 @@ void RealHost::Poll() {
     StartViewOnce();
   CheckStopRequest();
   if (!pending_keys_.empty()) DeliverKeys();
-  if (any_wire_open_) WaitForTransmitRoom();
-  // Called in every turn of a busy loop: the coarse clock is a plain memory read, and the
-  // terminal is looked at only every few milliseconds.
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  if (Nanoseconds(now) - Nanoseconds(last_poll_) < kPollIntervalNs) return;
-  last_poll_ = now;
-  CollectKeys();
-  DeliverKeys();
-  PumpWires();
+  // The door spins on a full transmitter: it waits for the wire, which is looked at now.
+  for (int i = 0; i < open_wire_count_; ++i) {
+    if (open_wires_[i]->TransmitRefused()) {
+      WaitForTransmitRoom();
+      break;
+    }
+  }
+  // Even the coarse clock costs more than a turn of a loop: it is read every so many turns.
+  if (++polls_since_clock_ < kPollsPerClockLook) return;
+  polls_since_clock_ = 0;
+  const int64_t now = CoarseMonotonicNs();
+  if (now - last_input_poll_ns_ < kInputPollIntervalNs) return;
+  last_input_poll_ns_ = now;
+  CollectInput();
+  if (now - last_view_ns_ < kViewIntervalNs) return;
+  last_view_ns_ = now;
   view_.Refresh(Video);
 }
 
+// Pauses one after another (a loop that polls and pauses) keep to the clock: how late the
+// kernel woke one pause is taken off the next.
 void RealHost::Delay(uint32_t milliseconds) {
   StartViewOnce();
-  const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1'000'000;
+  schedule_.Busy();
+  const int64_t start = MonotonicNs();
+  const int64_t length = static_cast<int64_t>(milliseconds) * 1'000'000;
+  const bool back_to_back = start - delay_end_ns_ < kBackToBackNs;
+  const int64_t deadline = start + length - (back_to_back ? std::min(delay_late_ns_, length) : 0);
+  int64_t now = start;
   for (;;) {
     CheckStopRequest();
     view_.Refresh(Video);
-    CollectKeys();
-    DeliverKeys();
-    PumpWires();
-    const int64_t left = deadline - MonotonicNs();
-    if (left <= 0) break;
-    Wait(FromNanoseconds(left));
+    CollectInput();
+    now = MonotonicNs();
+    if (now >= deadline) break;
+    Wait(FromNanoseconds(deadline - now));
   }
-  last_poll_ = FromNanoseconds(MonotonicNs());
+  delay_late_ns_ = now - deadline;
+  delay_end_ns_ = last_input_poll_ns_ = now;
+}
+
+uint64_t RealHost::Milliseconds() {
+  return static_cast<uint64_t>(MonotonicNs() / 1'000'000);
 }
 
 void RealHost::Beep() {

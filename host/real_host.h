@@ -12,6 +12,7 @@
 #include "host/dos_file_system.h"
 #include "host/fd_wire.h"
 #include "host/host_options.h"
+#include "host/idle_schedule.h"
 #include "host/screen_log.h"
 #include "host/terminal_view.h"
 #include "machine/host.h"
@@ -35,8 +36,10 @@ class RealHost final : public Host {
   bool ViewRunning() const { return view_.Running(); }
 
   HostDateTime Now() override;
+  uint64_t Milliseconds() override;
   void Delay(uint32_t milliseconds) override;
   void Idle() override;
+  void WaitForWire(uint32_t at_most_milliseconds) override;
   void Poll() override;
   void Beep() override;
   DosFileSystem& Files() override { return files_; }
@@ -54,7 +57,11 @@ class RealHost final : public Host {
   void CheckStopRequest();
   void CollectKeys();
   bool DeliverKeys();
-  void Wait(const timespec& timeout);
+  // Keys and wire bytes that have arrived, taken in; true when there were any.
+  bool CollectInput();
+  // False when the timeout passed and nothing happened.
+  bool Wait(const timespec& timeout);
+  bool AnyModemLines() const;
   bool PumpWires();
   void WaitForTransmitRoom();
   void CloseWires();
@@ -69,7 +76,13 @@ class RealHost final : public Host {
   PosixDosFileSystem files_;
   // Keys read from the terminal that the BIOS buffer had no room for yet.
   std::deque<uint16_t> pending_keys_;
-  timespec last_poll_{};
+  int64_t last_input_poll_ns_ = 0;
+  int64_t last_view_ns_ = 0;
+  int64_t delay_end_ns_ = 0;   // when the last pause ended
+  int64_t delay_late_ns_ = 0;  // and how late
+  IdleSchedule schedule_;
+  // A stop was asked for: the end waits for no far end.
+  bool stopped_ = false;
   bool started_ = false;
   // The view starts at the first wait, once the drop file has said where the caller is.
   bool view_pending_ = false;
@@ -82,7 +95,10 @@ class RealHost final : public Host {
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
   bool terminal_hung_up_ = false;
-  bool any_wire_open_ = false;
+  // The wires opened so far, for the turns of a busy loop to look at quickly.
+  std::array<FdWire*, kPorts> open_wires_{};
+  int open_wire_count_ = 0;
+  int polls_since_clock_ = 0;
 };
 
 }  // namespace vek

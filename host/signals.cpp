@@ -1,6 +1,7 @@
 #include "host/signals.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,8 +27,10 @@ struct TerminalRestore {
 TerminalRestore restore;
 volatile std::sig_atomic_t restore_armed = 0;
 
-// A stack overflow is a crash too; its handler needs a stack of its own.
-alignas(16) char alternate_stack[64 * 1024];
+// A stack overflow is a crash too; its handler needs a stack of its own. It is mapped, not
+// static: a thread's alternate stack is unmapped with the thread by some run times
+// (AddressSanitizer's), which the door's own tests and benchmarks run it in.
+constexpr size_t kAlternateStackSize = 64 * 1024;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -38,6 +41,7 @@ void OnStop(int number) {
   } else {
     stop_requested = 1;
   }
+  SignalArrived = 1;
 }
 
 void OnFatal(int number) {
@@ -53,15 +57,21 @@ void RestoreAtExit() {
 
 }  // namespace
 
+volatile std::sig_atomic_t SignalArrived = 0;
+
 void InstallSignalHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
 
-  stack_t stack{};
-  stack.ss_sp = alternate_stack;
-  stack.ss_size = sizeof alternate_stack;
-  sigaltstack(&stack, nullptr);
+  void* const alternate_stack = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (alternate_stack != MAP_FAILED) {
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = kAlternateStackSize;
+    sigaltstack(&stack, nullptr);
+  }
 
   struct sigaction action {};
   sigemptyset(&action.sa_mask);

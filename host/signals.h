@@ -3,6 +3,7 @@
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) puts the sysop's terminal back before the program dies.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 struct termios;
@@ -12,6 +13,15 @@ namespace vek {
 // Installs the handlers; SIGPIPE and SIGXFSZ are ignored, SIGWINCH left alone. Call before
 // the terminal view starts, so that curses keeps its hands off the stop signals.
 void InstallSignalHandlers();
+
+// True when a stop request or a hang-up may have arrived since the last look: a plain read,
+// cheap enough for every turn of a busy loop. Looking clears it; take the requests then.
+extern volatile std::sig_atomic_t SignalArrived;
+inline bool LookForSignals() {
+  if (SignalArrived == 0) return false;
+  SignalArrived = 0;
+  return true;
+}
 
 // True once for each stop request that arrived; taking it clears it.
 bool TakeStopRequest();

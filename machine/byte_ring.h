@@ -24,6 +24,12 @@ class ByteRing {
 
   // Copies in as much as there is room for; gives how much.
   size_t Push(const uint8_t* bytes, size_t count) {
+    if (count == 1) {  // a byte at a time is how most of it comes
+      if (Full()) return 0;
+      data_[Wrap(head_ + size_)] = *bytes;
+      ++size_;
+      return 1;
+    }
     size_t taken = 0;
     while (taken < count && !Full()) {
       const std::span<uint8_t> free = FreeSpan();
@@ -37,6 +43,12 @@ class ByteRing {
 
   // Copies out the oldest bytes; gives how many.
   size_t Pop(uint8_t* out, size_t count) {
+    if (count == 1) {
+      if (Empty()) return 0;
+      *out = data_[head_];
+      Drop(1);
+      return 1;
+    }
     size_t given = 0;
     while (given < count && !Empty()) {
       const std::span<const uint8_t> front = Front();
@@ -54,20 +66,23 @@ class ByteRing {
   }
   void Drop(size_t count) {
     count = std::min(count, size_);
-    head_ = (head_ + count) % data_.size();
+    head_ = Wrap(head_ + count);
     size_ -= count;
     if (size_ == 0) head_ = 0;
   }
 
   // The free room that lies in one piece after the newest byte, for a read() straight in.
   std::span<uint8_t> FreeSpan() {
-    const size_t tail = (head_ + size_) % data_.size();
+    const size_t tail = Wrap(head_ + size_);
     const size_t end = tail >= head_ && size_ < data_.size() ? data_.size() : head_;
     return {data_.data() + tail, Full() ? 0 : end - tail};
   }
   void Commit(size_t count) { size_ += std::min(count, Room()); }
 
  private:
+  // An index at most one capacity past the end, back into the ring.
+  size_t Wrap(size_t index) const { return index >= data_.size() ? index - data_.size() : index; }
+
   std::vector<uint8_t> data_;
   size_t head_ = 0;
   size_t size_ = 0;

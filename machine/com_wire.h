@@ -17,6 +17,8 @@ class ComWire {
   virtual size_t Transmit(const uint8_t* data, size_t count) = 0;
   // Everything Transmit took has left for the far end.
   virtual bool TransmitEmpty() = 0;
+  // How much of what Transmit took has not left yet: falling while the far end takes it.
+  virtual size_t TransmitPending() { return TransmitEmpty() ? 0 : 1; }
   virtual void PurgeTransmit() = 0;
   virtual void PurgeReceive() = 0;
 

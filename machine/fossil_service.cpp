@@ -2,7 +2,9 @@
 // 0-3 are COM1-COM4 on the host's wires, each with bounded buffers of its own both ways.
 // A port is usable whether or not this run initialised it, as a BBS leaves it for a door.
 // The calls that wait give the time back to the host and stop waiting when the carrier
-// drops, so a dead line never holds the program.
+// drops, so a dead line never holds the program; a wait for a far end that takes nothing
+// ends after kGiveUpMilliseconds without progress (what waits is then given up, and so is
+// what follows while the far end still takes nothing), and after Ctrl-Break at once.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -23,6 +25,8 @@ constexpr size_t kBufferSize = 4096;
 constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kRevision = 5;
 constexpr uint8_t kHighestFunction = 0x0C;
+constexpr uint64_t kGiveUpMilliseconds = 2000;
+constexpr uint64_t kProbeMilliseconds = 100;  // how often a given-up wire is tried
 
 // Line status, returned in AH.
 constexpr uint8_t kDataReady = 0x01;
@@ -37,6 +41,8 @@ struct FossilPort {
   ComWire* Wire = nullptr;
   ByteRing Input{kBufferSize};
   ByteRing Output{kBufferSize};
+  bool GivenUp = false;  // the far end took nothing for too long: output is not waited for
+  uint64_t ProbeAt = 0;  // when a given-up wire is tried again
 };
 
 struct FossilDriver {
@@ -62,14 +68,29 @@ bool Carrier(const FossilPort& port) {
   return port.Wire != nullptr && port.Wire->Carrier();
 }
 
-void PumpOutput(FossilPort& port) {
-  if (port.Wire == nullptr) return;
+// A wire given up (or any after Ctrl-Break) is tried again now and then, not at every call:
+// a refusal would make the host wait for it.
+bool MayOffer(FossilPort& port) {
+  if (!port.GivenUp && !CtrlBreakRaised()) return true;
+  const uint64_t now = TheHost().Milliseconds();
+  if (now < port.ProbeAt) return false;
+  port.ProbeAt = now + kProbeMilliseconds;
+  return true;
+}
+
+// Gives how many bytes the wire took.
+size_t PumpOutput(FossilPort& port) {
+  if (port.Wire == nullptr || port.Output.Empty() || !MayOffer(port)) return 0;
+  size_t moved = 0;
   while (!port.Output.Empty()) {
     const std::span<const uint8_t> bytes = port.Output.Front();
     const size_t taken = std::min(port.Wire->Transmit(bytes.data(), bytes.size()), bytes.size());
     port.Output.Drop(taken);
+    moved += taken;
     if (taken < bytes.size()) break;
   }
+  if (moved > 0) port.GivenUp = false;
+  return moved;
 }
 
 void PumpInput(FossilPort& port) {
@@ -95,10 +116,37 @@ uint16_t Status(const FossilPort& port) {
   return Registers::Pair(line, modem);
 }
 
-// One turn of a wait: the host has the time, and the rest of the machine carries on.
-void WaitTurn() {
-  TheHost().Idle();
+// One turn of a wait, at most this long: the host has the time, and the rest of the machine
+// carries on.
+void WaitTurn(uint64_t at_most_milliseconds) {
+  TheHost().WaitForWire(static_cast<uint32_t>(std::max<uint64_t>(at_most_milliseconds, 1)));
   PassTime();
+}
+
+// A wait for a byte from the far end has no end of its own: it looks at the carrier this
+// often.
+constexpr uint64_t kReceiveTurnMilliseconds = 100;
+
+// Waits while the output is not `done`, for as long as the far end keeps taking bytes; false
+// when the wait was given up (no carrier, Ctrl-Break, or no progress for too long).
+template <class Done>
+bool WaitForOutput(FossilPort& port, Done done) {
+  uint64_t progress_at = TheHost().Milliseconds();
+  size_t pending = port.Wire->TransmitPending();
+  while (!done()) {
+    if (!Carrier(port) || port.GivenUp || CtrlBreakRaised()) return false;
+    const uint64_t waited = TheHost().Milliseconds() - progress_at;
+    if (waited >= kGiveUpMilliseconds) {
+      port.GivenUp = true;
+      return false;
+    }
+    WaitTurn(kGiveUpMilliseconds - waited);
+    const size_t moved = PumpOutput(port);
+    const size_t now_pending = port.Wire->TransmitPending();
+    if (moved > 0 || now_pending < pending) progress_at = TheHost().Milliseconds();
+    pending = now_pending;
+  }
+  return true;
 }
 
 void SetSpeed(FossilPort& port, uint8_t settings) {
@@ -112,12 +160,8 @@ void SetSpeed(FossilPort& port, uint8_t settings) {
 void Send(FossilPort& port, uint8_t byte) {
   if (port.Wire == nullptr) return;
   PumpOutput(port);
-  while (port.Output.Full()) {
-    if (!Carrier(port)) return;  // nobody will ever take it
-    WaitTurn();
-    PumpOutput(port);
-  }
-  if (port.Output.Empty() && port.Wire->Transmit(&byte, 1) == 1) return;
+  if (port.Output.Full() && !WaitForOutput(port, [&] { return !port.Output.Full(); })) return;
+  if (port.Output.Empty() && MayOffer(port) && port.Wire->Transmit(&byte, 1) == 1) return;
   port.Output.Push(&byte, 1);
 }
 
@@ -134,7 +178,7 @@ uint16_t Receive(FossilPort& port) {
   PumpInput(port);
   while (port.Input.Empty()) {
     if (!Carrier(port)) return 0;
-    WaitTurn();
+    WaitTurn(kReceiveTurnMilliseconds);
     PumpInput(port);
   }
   uint8_t byte = 0;
@@ -143,12 +187,9 @@ uint16_t Receive(FossilPort& port) {
 }
 
 void FlushOutput(FossilPort& port) {
+  if (port.Wire == nullptr) return;
   PumpOutput(port);
-  while (!OutputGone(port)) {
-    if (!Carrier(port)) return;
-    WaitTurn();
-    PumpOutput(port);
-  }
+  WaitForOutput(port, [&] { return OutputGone(port); });
 }
 
 void Initialize(FossilPort& port, Registers& r) {
@@ -178,7 +219,8 @@ void FossilService(Registers& r) {
       break;
     case 0x03:
       PumpOutput(*port);
-      PumpInput(*port);
+      // What the wire holds waits there until there is nothing here to report.
+      if (port->Input.Empty()) PumpInput(*port);
       r.AX = Status(*port);
       break;
     case 0x04:

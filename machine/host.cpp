@@ -4,20 +4,16 @@
 #include <cstdlib>
 
 namespace vek {
-namespace {
-Host* attached = nullptr;
-}
+
+Host* AttachedHost = nullptr;
 
 void AttachHost(Host* host) {
-  attached = host;
+  AttachedHost = host;
 }
 
-Host& TheHost() {
-  if (attached == nullptr) {
-    std::fputs("vekbbs: no host attached to the machine\n", stderr);
-    std::abort();
-  }
-  return *attached;
+void NoHostAttached() {
+  std::fputs("vekbbs: no host attached to the machine\n", stderr);
+  std::abort();
 }
 
 }  // namespace vek

@@ -25,11 +25,18 @@ class Host {
   virtual ~Host() = default;
 
   virtual HostDateTime Now() = 0;
+  // A clock in milliseconds that only moves forward, for how long the machine has waited.
+  virtual uint64_t Milliseconds() = 0;
   // A pause: time passes, input that arrives meanwhile is collected.
   virtual void Delay(uint32_t milliseconds) = 0;
-  // The program gives its time back: wait a short while, or less when input arrives.
+  // The program gives the rest of its time slice back: the host may wait for input, and
+  // wakes when input arrives or a wire can take what waits for it.
   virtual void Idle() = 0;
-  // Collect whatever input has arrived and bring the sysop's view up to date; never waits.
+  // The machine itself waits for a wire (a FOSSIL call that waits for room or for a byte):
+  // until a wire can take more or has news, input arrives, or at most this long.
+  virtual void WaitForWire(uint32_t at_most_milliseconds) = 0;
+  // Collects input that has arrived, at a rate of the host's choosing, and brings the
+  // sysop's view up to date. Waits only while a wire refused bytes, until it takes more.
   virtual void Poll() = 0;
   virtual void Beep() = 0;
   virtual DosFileSystem& Files() = 0;
@@ -45,7 +52,14 @@ class Host {
 };
 
 // The host the machine runs on. A run without an attached host is a programming error.
+// Asked for at every turn of a busy loop, so it is found inline.
 void AttachHost(Host* host);
-Host& TheHost();
+extern Host* AttachedHost;
+[[noreturn]] void NoHostAttached();
+inline Host& TheHost() {
+  if (AttachedHost == nullptr) [[unlikely]]
+    NoHostAttached();
+  return *AttachedHost;
+}
 
 }  // namespace vek

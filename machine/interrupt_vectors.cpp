@@ -9,12 +9,6 @@ namespace {
 PerRun<std::array<InterruptHandler, 256>> vectors;
 }
 
-InterruptHandler GetIntVec(uint8_t vector) {
-  return (*vectors)[vector];
-}
-
-void SetIntVec(uint8_t vector, InterruptHandler handler) {
-  (*vectors)[vector] = handler;
-}
+std::array<InterruptHandler, 256>& InterruptVectors = *vectors;
 
 }  // namespace vek

@@ -1,6 +1,7 @@
 // Software interrupts of the emulated PC and the points where time passes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "machine/registers.h"
@@ -22,8 +23,13 @@ void Tick();
 // interrupts disabled; the handler acknowledges the interrupt controller itself. A vector
 // without a handler is the BIOS's, which acknowledges and returns.
 using InterruptHandler = void (*)();
-InterruptHandler GetIntVec(uint8_t vector);
-void SetIntVec(uint8_t vector, InterruptHandler handler);
+extern std::array<InterruptHandler, 256>& InterruptVectors;
+inline InterruptHandler GetIntVec(uint8_t vector) {
+  return InterruptVectors[vector];
+}
+inline void SetIntVec(uint8_t vector, InterruptHandler handler) {
+  InterruptVectors[vector] = handler;
+}
 
 // How often each interrupt was called in this run, and AX at its last call.
 struct InterruptLog {
@@ -32,6 +38,11 @@ struct InterruptLog {
 };
 
 extern InterruptLog& Interrupts;
+
+// Ctrl-Break was raised in this run: the machine's waits for a wire give up at once.
+inline bool CtrlBreakRaised() {
+  return Interrupts.Count[0x23] != 0;
+}
 
 // The services behind Intr(), one per interrupt family.
 void VideoBiosService(uint8_t number, Registers& registers);  // 10h, 11h

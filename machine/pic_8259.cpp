@@ -1,5 +1,7 @@
 #include "machine/pic_8259.h"
 
+#include <bit>
+
 #include "machine/per_run.h"
 
 namespace vek {
@@ -7,7 +9,6 @@ namespace {
 
 PerRun<InterruptControllers> controllers;
 
-constexpr uint8_t kCascadeInput = 2;
 constexpr uint8_t kInitialize = 0x10;    // command port: ICW1
 constexpr uint8_t kOperation3 = 0x08;    // command port: OCW3 (else OCW2)
 constexpr uint8_t kNeedsIcw4 = 0x01;     // in ICW1
@@ -73,41 +74,18 @@ void Pic8259::Write(uint8_t a0, uint8_t value) {
   }
 }
 
-void Pic8259::SetLine(uint8_t input, bool level) {
-  const auto bit = static_cast<uint8_t>(1 << (input & 0x07));
-  if (level) {
-    if (!(lines_ & bit)) irr_ |= bit;
-    lines_ |= bit;
-  } else {
-    irr_ &= static_cast<uint8_t>(~bit);
-    lines_ &= static_cast<uint8_t>(~bit);
-  }
-}
-
 int Pic8259::Request(uint8_t extra) const {
   const auto candidates = static_cast<uint8_t>((irr_ | extra) & ~imr_);
   if (candidates == 0) return -1;
-  for (int input = 0; input < 8; ++input) {
-    const auto bit = static_cast<uint8_t>(1 << input);
-    if (isr_ & bit) return -1;
-    if (candidates & bit) return input;
-  }
-  return -1;
+  const int input = std::countr_zero(candidates);
+  // Anything in service at this priority or above holds it off.
+  return (isr_ & ((2u << input) - 1)) != 0 ? -1 : input;
 }
 
 void Pic8259::Acknowledge(int input) {
   const auto bit = static_cast<uint8_t>(1 << input);
   irr_ &= static_cast<uint8_t>(~bit);
   isr_ |= bit;
-}
-
-void SetIrqLine(uint8_t irq, bool level) {
-  if (irq == kCascadeInput) irq = 9;
-  if (irq < 8) {
-    Pics.Master.SetLine(irq, level);
-  } else if (irq < 16) {
-    Pics.Slave.SetLine(static_cast<uint8_t>(irq - 8), level);
-  }
 }
 
 int AcknowledgeInterrupt() {
@@ -124,36 +102,6 @@ int AcknowledgeInterrupt() {
 uint8_t IrqVector(int irq) {
   return irq < 8 ? static_cast<uint8_t>(Pics.Master.VectorBase() + irq)
                  : static_cast<uint8_t>(Pics.Slave.VectorBase() + (irq - 8));
-}
-
-bool PicRead(uint16_t port, uint8_t& value) {
-  switch (port) {
-    case 0x20:
-    case 0x21:
-      value = Pics.Master.Read(static_cast<uint8_t>(port & 1));
-      return true;
-    case 0xA0:
-    case 0xA1:
-      value = Pics.Slave.Read(static_cast<uint8_t>(port & 1));
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool PicWrite(uint16_t port, uint8_t value) {
-  switch (port) {
-    case 0x20:
-    case 0x21:
-      Pics.Master.Write(static_cast<uint8_t>(port & 1), value);
-      return true;
-    case 0xA0:
-    case 0xA1:
-      Pics.Slave.Write(static_cast<uint8_t>(port & 1), value);
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace vek

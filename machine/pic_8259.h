@@ -19,7 +19,16 @@ class Pic8259 {
   uint8_t Read(uint8_t a0) const;
   void Write(uint8_t a0, uint8_t value);
 
-  void SetLine(uint8_t input, bool level);
+  void SetLine(uint8_t input, bool level) {
+    const auto bit = static_cast<uint8_t>(1 << (input & 0x07));
+    if (level) {
+      if (!(lines_ & bit)) irr_ |= bit;
+      lines_ |= bit;
+    } else {
+      irr_ &= static_cast<uint8_t>(~bit);
+      lines_ &= static_cast<uint8_t>(~bit);
+    }
+  }
   // The input that would interrupt now, or -1; `extra` adds requests from outside (the
   // slave on the master's cascade input).
   int Request(uint8_t extra = 0) const;
@@ -50,8 +59,17 @@ struct InterruptControllers {
 
 extern InterruptControllers& Pics;
 
+constexpr uint8_t kCascadeInput = 2;
+
 // A device's interrupt line, IRQ 0-15. On an AT the bus's IRQ 2 arrives as IRQ 9.
-void SetIrqLine(uint8_t irq, bool level);
+inline void SetIrqLine(uint8_t irq, bool level) {
+  if (irq == kCascadeInput) irq = 9;
+  if (irq < 8) {
+    Pics.Master.SetLine(irq, level);
+  } else if (irq < 16) {
+    Pics.Slave.SetLine(static_cast<uint8_t>(irq - 8), level);
+  }
+}
 // The CPU's interrupt acknowledge: the IRQ to serve now (its request moves into service on
 // its controller, and on the master for a slave IRQ), or -1 when none is due.
 int AcknowledgeInterrupt();
@@ -60,9 +78,5 @@ inline bool InterruptMayBeDue() {
   return Pics.Master.MaybeRequesting() || Pics.Slave.MaybeRequesting();
 }
 uint8_t IrqVector(int irq);
-
-// The controllers' ports; false when `port` is not one of them.
-bool PicRead(uint16_t port, uint8_t& value);
-bool PicWrite(uint16_t port, uint8_t value);
 
 }  // namespace vek

@@ -1,6 +1,9 @@
 // The I/O bus, the CPU's interrupt flag and the delivery of hardware interrupts.
 #include "machine/port_io.h"
 
+#include <array>
+
+#include "machine/bus.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "machine/pic_8259.h"
@@ -15,6 +18,47 @@ struct Cpu {
 
 PerRun<Cpu> cpu;
 Cpu& Processor = *cpu;
+
+// Each port's device and the register it is of that device, in one look-up.
+enum : uint8_t { kNoDevice, kMasterPic, kSlavePic, kFirstSerial };
+
+struct BusMap {
+  std::array<uint16_t, 0x10000> Entries = {};  // device << 8 | register
+  SerialJumpers Serial;                        // where the cards were placed
+
+  BusMap() {
+    Place(0x20, 2, kMasterPic);
+    Place(0xA0, 2, kSlavePic);
+    PlaceSerial(Serial);
+  }
+  void Place(uint16_t first, int count, uint8_t device) {
+    for (int offset = 0; offset < count; ++offset)
+      Entries[static_cast<uint16_t>(first + offset)] = static_cast<uint16_t>(device << 8 | offset);
+  }
+  void PlaceSerial(const SerialJumpers& jumpers) {
+    for (const uint16_t base : Serial.Base) {
+      for (int offset = 0; offset < 8; ++offset) {
+        uint16_t& entry = Entries[static_cast<uint16_t>(base + offset)];
+        if ((entry >> 8) >= kFirstSerial) entry = 0;
+      }
+    }
+    Serial = jumpers;
+    for (int card = 0; card < 4; ++card) {
+      for (int offset = 0; offset < 8; ++offset) {
+        uint16_t& entry = Entries[static_cast<uint16_t>(jumpers.Base[card] + offset)];
+        const int device = entry >> 8;
+        if (device == kNoDevice) {
+          entry = static_cast<uint16_t>((kFirstSerial + card) << 8 | offset);
+        } else if (device >= kFirstSerial) {
+          entry = static_cast<uint16_t>((kFirstSerial + kSerialConflict) << 8 | (entry & 0x07));
+        }
+      }
+    }
+  }
+};
+
+PerRun<BusMap> bus_map;
+BusMap& Bus = *bus_map;
 
 // A handler that keeps raising new interrupts would otherwise hold the program here for
 // ever; what is left over is delivered at the next point.
@@ -62,30 +106,51 @@ struct InterruptFrame {
   }
 }
 
-// The controllers sit at 20h/21h and A0h/A1h.
-bool IsPicPort(uint16_t port) {
-  return (port & 0xFF7E) == 0x20;
+uint8_t ReadDevice(uint16_t entry) {
+  const auto offset = static_cast<uint8_t>(entry & 0xFF);
+  switch (entry >> 8) {
+    case kNoDevice:
+      return 0xFF;
+    case kMasterPic:
+      return Pics.Master.Read(offset);
+    case kSlavePic:
+      return Pics.Slave.Read(offset);
+    default:
+      return SerialRead((entry >> 8) - kFirstSerial, offset);
+  }
+}
+
+void WriteDevice(uint16_t entry, uint8_t value) {
+  const auto offset = static_cast<uint8_t>(entry & 0xFF);
+  switch (entry >> 8) {
+    case kNoDevice:
+      return;
+    case kMasterPic:
+      Pics.Master.Write(offset, value);
+      return;
+    case kSlavePic:
+      Pics.Slave.Write(offset, value);
+      return;
+    default:
+      SerialWrite((entry >> 8) - kFirstSerial, offset, value);
+      return;
+  }
 }
 
 }  // namespace
 
+void BusPlaceSerialCards(const SerialJumpers& jumpers) {
+  Bus.PlaceSerial(jumpers);
+}
+
 uint8_t InPort(uint16_t port) {
-  uint8_t value = 0xFF;
-  if (IsPicPort(port)) {
-    PicRead(port, value);
-  } else {
-    SerialRead(port, value);
-  }
+  const uint8_t value = ReadDevice(Bus.Entries[port]);
   if (Processor.InterruptFlag && InterruptMayBeDue()) DeliverInterrupts();
   return value;
 }
 
 void OutPort(uint16_t port, uint8_t value) {
-  if (IsPicPort(port)) {
-    PicWrite(port, value);
-  } else {
-    SerialWrite(port, value);
-  }
+  WriteDevice(Bus.Entries[port], value);
   if (Processor.InterruptFlag && InterruptMayBeDue()) DeliverInterrupts();
 }
 

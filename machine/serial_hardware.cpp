@@ -1,62 +1,54 @@
 #include "machine/serial_hardware.h"
 
 #include <bit>
+#include <string>
 
+#include "machine/bus.h"
 #include "machine/host.h"
 #include "machine/per_run.h"
 #include "machine/pic_8259.h"
 #include "machine/uart_16450.h"
+#include "machine/video.h"
 
 namespace vek {
 namespace {
 
-constexpr int kPorts = 4;
+constexpr int kCards = 4;
 constexpr uint8_t kNoIrq = 0xFF;
 
-// The chips on the cards and the state of the interrupt lines they drive.
 struct SerialCards {
-  std::array<Uart16450, kPorts> Uarts;
+  SerialJumpers Jumpers;
+  std::array<Uart16450, kCards> Uarts;
   uint8_t InUse = 0;                     // bit i: UART i has been used and knows its wire
-  std::array<bool, kPorts> Output = {};  // each UART's interrupt output, as last seen
-  std::array<uint8_t, kPorts> DrivenIrq = {kNoIrq, kNoIrq, kNoIrq, kNoIrq};
+  std::array<bool, kCards> Output = {};  // each UART's interrupt output, as last seen
+  std::array<uint8_t, kCards> DrivenIrq = {kNoIrq, kNoIrq, kNoIrq, kNoIrq};
   std::array<uint8_t, 16> Asserting = {};  // per IRQ: how many UARTs hold the line high
+  Uart16450 Unconnected;                   // what answers where two cards overlap
+  bool ConflictReported = false;
 };
 
-PerRun<SerialJumpers> serial_jumpers;
 PerRun<SerialCards> serial_cards;
 SerialCards& Cards = *serial_cards;
-
-// The UART at `port`, with the register offset; the first in table order wins.
-int UartAt(uint16_t port, uint8_t& offset) {
-  for (int i = 0; i < kPorts; ++i) {
-    const auto distance = static_cast<uint16_t>(port - ComJumpers.Base[i]);
-    if (distance < 8) {
-      offset = static_cast<uint8_t>(distance);
-      return i;
-    }
-  }
-  return -1;
-}
 
 [[gnu::noinline]] void Connect(int i) {
   Cards.InUse |= static_cast<uint8_t>(1 << i);
   Cards.Uarts[i].Connect(TheHost().Wire(i + 1));
 }
 
-Uart16450& UseUart(int i) {
-  if (!(Cards.InUse & (1 << i))) [[unlikely]]
-    Connect(i);
-  return Cards.Uarts[i];
-}
-
 uint8_t IrqOf(int i) {
-  return ComJumpers.Irq[i] < 16 ? ComJumpers.Irq[i] : kNoIrq;
+  return Cards.Jumpers.Irq[i] < 16 ? Cards.Jumpers.Irq[i] : kNoIrq;
 }
 
 // Several UARTs on one IRQ drive it together: the line is high while any of them is.
 [[gnu::noinline]] void Drive(int i) {
   const bool output = Cards.Uarts[i].InterruptOutput();
   const uint8_t irq = IrqOf(i);
+  if (irq == Cards.DrivenIrq[i] && irq != kNoIrq) {  // the output alone changed
+    if (output == Cards.Output[i]) return;
+    Cards.Output[i] = output;
+    if (output ? Cards.Asserting[irq]++ == 0 : --Cards.Asserting[irq] == 0) SetIrqLine(irq, output);
+    return;
+  }
   if (Cards.Output[i] && Cards.DrivenIrq[i] != kNoIrq &&
       --Cards.Asserting[Cards.DrivenIrq[i]] == 0) {
     SetIrqLine(Cards.DrivenIrq[i], false);
@@ -66,41 +58,74 @@ uint8_t IrqOf(int i) {
   Cards.DrivenIrq[i] = irq;
 }
 
-// A register access changes at most the UART's own output; a new IRQ in the table is
-// noticed as time passes.
-void AfterAccess(int i) {
-  if (Cards.Uarts[i].InterruptOutput() != Cards.Output[i]) Drive(i);
+std::string Hex(uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const char digit = kDigits[(value >> shift) & 0x0F];
+    if (!text.empty() || digit != '0' || shift == 0) text.push_back(digit);
+  }
+  return text + "h";
+}
+
+// The sysop learns why the port has no line: one line through the video BIOS.
+[[gnu::noinline]] void ReportConflict() {
+  Cards.ConflictReported = true;
+  for (int i = 0; i < kCards; ++i) {
+    for (int j = i + 1; j < kCards; ++j) {
+      const int distance = Cards.Jumpers.Base[i] - Cards.Jumpers.Base[j];
+      if (distance <= -8 || distance >= 8) continue;
+      WriteScreenLine("COM" + std::to_string(i + 1) + " and COM" + std::to_string(j + 1) +
+                      " are both at " + Hex(Cards.Jumpers.Base[i]) +
+                      ": the card there has no line");
+      return;
+    }
+  }
+}
+
+Uart16450& Card(int card) {
+  if (card == kSerialConflict) [[unlikely]] {
+    if (!Cards.ConflictReported) ReportConflict();
+    return Cards.Unconnected;
+  }
+  if (!(Cards.InUse & (1 << card))) [[unlikely]]
+    Connect(card);
+  return Cards.Uarts[card];
+}
+
+// A register access changes at most the UART's own output.
+void AfterAccess(int card) {
+  if (card != kSerialConflict && Cards.Uarts[card].InterruptOutput() != Cards.Output[card])
+    Drive(card);
 }
 
 }  // namespace
 
-SerialJumpers& ComJumpers = *serial_jumpers;
-
-bool SerialRead(uint16_t port, uint8_t& value) {
-  uint8_t offset = 0;
-  const int i = UartAt(port, offset);
-  if (i < 0) return false;
-  value = UseUart(i).Read(offset);
-  AfterAccess(i);
-  return true;
+void JumperSerialCard(uint8_t com, uint16_t base, uint8_t irq) {
+  if (com < 1 || com > kCards) return;
+  const int i = com - 1;
+  Cards.Jumpers.Base[i] = base;
+  Cards.Jumpers.Irq[i] = irq;
+  BusPlaceSerialCards(Cards.Jumpers);
+  Drive(i);
 }
 
-bool SerialWrite(uint16_t port, uint8_t value) {
-  uint8_t offset = 0;
-  const int i = UartAt(port, offset);
-  if (i < 0) return false;
-  UseUart(i).Write(offset, value);
-  AfterAccess(i);
-  return true;
+uint8_t SerialRead(int card, uint8_t offset) {
+  const uint8_t value = Card(card).Read(offset);
+  AfterAccess(card);
+  return value;
+}
+
+void SerialWrite(int card, uint8_t offset, uint8_t value) {
+  Card(card).Write(offset, value);
+  AfterAccess(card);
 }
 
 void SerialPassTime() {
   for (unsigned in_use = Cards.InUse; in_use != 0; in_use &= in_use - 1) {
     const int i = std::countr_zero(in_use);
     Cards.Uarts[i].PassTime();
-    if (Cards.Uarts[i].InterruptOutput() != Cards.Output[i] || IrqOf(i) != Cards.DrivenIrq[i]) {
-      Drive(i);
-    }
+    if (Cards.Uarts[i].InterruptOutput() != Cards.Output[i]) Drive(i);
   }
 }
 

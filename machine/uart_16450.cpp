@@ -1,6 +1,8 @@
 #include "machine/uart_16450.h"
 
 #include "machine/com_wire.h"
+#include "machine/host.h"
+#include "machine/interrupts.h"
 
 namespace vek {
 namespace {
@@ -112,7 +114,7 @@ void Uart16450::PassTime() {
   // divisor while the latch is still open.
   if (line_changed_ && !(lcr_ & kDivisorLatch)) PushLineSettings();
   if (wire_ == nullptr || Loopback()) return;
-  if (holding_full_) OfferToWire();
+  if (holding_full_) PassHeldByte();
   if (!DataReady()) {
     uint8_t byte = 0;
     if (wire_->Receive(&byte, 1) == 1) {
@@ -144,10 +146,53 @@ void Uart16450::TransmitByte(uint8_t value) {
 }
 
 void Uart16450::OfferToWire() {
-  if (wire_->Transmit(&thr_, 1) == 1) {
-    holding_full_ = false;
-    Raise(kCauseTransmit);
+  if (!CarrierDetected()) return;  // held until the next turn
+  const bool given_up = given_up_ || CtrlBreakRaised();
+  // A line given up is tried again now and then; meanwhile bytes leave into nothing, and
+  // the wire is not asked (a refusal would make the host wait for it).
+  if (given_up && !ProbeDue()) {
+    ShiftedOut();
+    return;
   }
+  if (wire_->Transmit(&thr_, 1) == 1) {
+    given_up_ = false;
+    ShiftedOut();
+    return;
+  }
+  if (given_up) {
+    ShiftedOut();
+    return;
+  }
+  if (!refused_) {
+    refused_ = true;
+    held_since_ = TheHost().Milliseconds();
+  }
+}
+
+// A turn of time for a byte still in the register.
+void Uart16450::PassHeldByte() {
+  if (!CarrierDetected()) {
+    ShiftedOut();  // onto the dead line
+    return;
+  }
+  OfferToWire();
+  if (holding_full_ && TheHost().Milliseconds() - held_since_ >= kGiveUpMilliseconds) {
+    given_up_ = true;
+    ShiftedOut();
+  }
+}
+
+bool Uart16450::ProbeDue() {
+  const uint64_t now = TheHost().Milliseconds();
+  if (now < probe_at_) return false;
+  probe_at_ = now + kProbeMilliseconds;
+  return true;
+}
+
+void Uart16450::ShiftedOut() {
+  holding_full_ = false;
+  refused_ = false;
+  Raise(kCauseTransmit);
 }
 
 void Uart16450::SetInterruptEnable(uint8_t value) {

@@ -5,6 +5,12 @@
 // transmit holding register is offered to the wire at once and, while the wire takes
 // nothing, again at every later turn; the next received byte is taken from the wire only
 // after the last one has been read, so the model itself never overruns.
+//
+// A line without carrier takes nothing: the byte stays in the register until the next
+// turn, so a driver waiting on the register sees the carrier gone, and then leaves into
+// nothing. A byte the wire has not taken for kGiveUpMilliseconds is given up, and so is
+// every byte after it until the wire takes one again: a caller who never reads holds no
+// wait for longer. After Ctrl-Break nothing waits for the wire at all.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +49,9 @@ class Uart16450 {
   static constexpr uint8_t kDeltaCts = 0x01, kDeltaDsr = 0x02, kTrailingRing = 0x04,
                            kDeltaDcd = 0x08, kCts = 0x10, kDsr = 0x20, kRing = 0x40, kDcd = 0x80;
 
+  static constexpr uint64_t kGiveUpMilliseconds = 2000;
+  static constexpr uint64_t kProbeMilliseconds = 100;  // how often a given-up wire is tried
+
   uint8_t Read(uint8_t offset);
   void Write(uint8_t offset, uint8_t value);
 
@@ -78,6 +87,10 @@ class Uart16450 {
   bool Loopback() const { return (mcr_ & kLoop) != 0; }
   void TransmitByte(uint8_t value);
   void OfferToWire();
+  void PassHeldByte();
+  void ShiftedOut();
+  bool ProbeDue();
+  bool CarrierDetected() const { return (modem_lines_ & kDcd) != 0; }
   void SetInterruptEnable(uint8_t value);
   void SetModemControl(uint8_t value);
   void SampleModemLines();
@@ -89,6 +102,10 @@ class Uart16450 {
   uint8_t thr_ = 0;
   uint8_t causes_ = 0;         // the received data cause is RBR holding a byte
   bool holding_full_ = false;  // THR holds a byte the wire has not taken yet
+  bool refused_ = false;       // ... and the wire has refused it since held_since_
+  bool given_up_ = false;      // the wire took nothing for too long: bytes go into nothing
+  uint64_t held_since_ = 0;
+  uint64_t probe_at_ = 0;
   uint8_t ier_ = 0;
   uint8_t lcr_ = 0x03;
   uint8_t mcr_ = 0;

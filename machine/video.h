@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek {
 
@@ -29,5 +30,9 @@ struct VideoMemory {
 };
 
 extern VideoMemory& Video;
+
+// A line written through the video BIOS's teletype output (interrupt 10h, AH = 0Eh) at the
+// cursor, then CR LF: how the machine and the host tell the sysop something.
+void WriteScreenLine(std::string_view text);
 
 }  // namespace vek

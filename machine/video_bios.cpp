@@ -122,6 +122,20 @@ void GetMode(Registers& r) {
 
 }  // namespace
 
+void WriteScreenLine(std::string_view text) {
+  Registers r;
+  for (const char c : text) {
+    r.SetAH(0x0E);
+    r.SetAL(static_cast<uint8_t>(c));
+    Intr(0x10, r);
+  }
+  for (const char c : {'\r', '\n'}) {
+    r.SetAH(0x0E);
+    r.SetAL(static_cast<uint8_t>(c));
+    Intr(0x10, r);
+  }
+}
+
 void VideoBiosService(uint8_t number, Registers& r) {
   if (number == 0x11) {
     r.AX = MonochromeDisplay() ? kEquipmentMono80 : kEquipmentColor80;

@@ -206,6 +206,8 @@ String255 CrtReadLine() {
 
 void Delay(uint16_t milliseconds) {
   TheHost().Delay(milliseconds);
+  // The devices had that time as well: what arrived meanwhile is in the program's hands.
+  PassTime();
 }
 
 uint8_t GetVideoMode() {

@@ -4,6 +4,7 @@
 #include "door/comm/uart_driver.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
+#include "machine/serial_hardware.h"
 #include "runtime/program.h"
 
 namespace vek {
@@ -33,6 +34,9 @@ void CommSetPortTable(const std::array<uint16_t, 4>& base, const std::array<uint
   for (size_t i = 0; i < Uart.Ports.size(); ++i) {
     Uart.Ports[i].Base = base[i];
     Uart.Ports[i].Irq = irq[i];
+    // The PC under the door is built as the table says, as the sysop's DOS PC was jumpered
+    // for it: a node configuration carried over with PORT lines finds its cards there.
+    JumperSerialCard(static_cast<uint8_t>(i + 1), base[i], irq[i]);
   }
 }
 

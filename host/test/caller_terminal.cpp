@@ -98,7 +98,10 @@ size_t CallerTerminal::Receive(uint8_t* buffer, size_t capacity) {
 size_t CallerTerminal::Transmit(const uint8_t* data, size_t count) {
   if (takes_nothing_) return 0;
   // Nobody sees what is sent after the caller has gone.
-  if (!carrier_) return count;
+  if (!carrier_) {
+    sent_after_hang_up_ += count;
+    return count;
+  }
   received_.append(reinterpret_cast<const char*>(data), count);
   std::string input;
   input.reserve(count);

@@ -76,6 +76,8 @@ class CallerTerminal final : public ComWire {
   int CursorColumn() const;
   // Every byte the door sent, as sent.
   const std::string& Received() const { return received_; }
+  // What the door still sent after the caller hung up; nobody saw it.
+  size_t SentAfterHangUp() const { return sent_after_hang_up_; }
   void ForgetReceived() { received_.clear(); }
   int Bells() const { return bells_; }
 
@@ -115,6 +117,7 @@ class CallerTerminal final : public ComWire {
   bool screen_changed_ = true;
   size_t clear_matched_ = 0;  // bytes of ESC [2J seen so far
   std::string received_;
+  size_t sent_after_hang_up_ = 0;
   bool carrier_ = true;
   bool clear_to_send_ = true;
   bool takes_nothing_ = false;

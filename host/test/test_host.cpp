@@ -32,11 +32,11 @@ TestHost::~TestHost() {
 void TestHost::SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                         uint8_t second) {
   start_seconds_ = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-  elapsed_ms_ = 0;
+  elapsed_us_ = 0;
 }
 
 HostDateTime TestHost::Now() {
-  const int64_t total_ms = start_seconds_ * 1000 + static_cast<int64_t>(elapsed_ms_);
+  const int64_t total_ms = start_seconds_ * 1000 + static_cast<int64_t>(elapsed_us_ / 1000);
   const int64_t days = total_ms / 86400000;
   const int64_t ms_of_day = total_ms % 86400000;
   const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
@@ -53,17 +53,30 @@ HostDateTime TestHost::Now() {
   return now;
 }
 
+void TestHost::CheckStop() {
+  if (elapsed_us_ < stop_at_us_) return;
+  stop_at_us_ = UINT64_MAX;
+  CtrlBreak();
+}
+
 void TestHost::Delay(uint32_t milliseconds) {
-  elapsed_ms_ += milliseconds;
+  elapsed_us_ += uint64_t{milliseconds} * 1000;
   if (RealMicrosecondsPerMillisecond > 0) {
     std::this_thread::sleep_for(
         std::chrono::microseconds(uint64_t{RealMicrosecondsPerMillisecond} * milliseconds));
   }
+  CheckStop();
+}
+
+void TestHost::Poll() {
+  elapsed_us_ += kPollMicroseconds;
+  CheckStop();
 }
 
 void TestHost::Idle() {
   ++IdleCalls;
-  elapsed_ms_ += kIdleMilliseconds;
+  elapsed_us_ += kIdleMilliseconds * 1000;
+  CheckStop();
   if (!script_.empty()) {
     idles_since_key_ = 0;
     ScriptEntry& next = script_.front();

@@ -16,8 +16,10 @@ namespace vek {
 
 class TestHost final : public Host {
  public:
-  // Every idle call moves the clock on by this much.
+  // Every idle call moves the clock on by this much, and every poll (a turn of a busy loop)
+  // by a little.
   static constexpr uint32_t kIdleMilliseconds = 10;
+  static constexpr uint32_t kPollMicroseconds = 10;
   // A program that keeps waiting with no scripted key left gets Ctrl-Break after
   // `StallLimit` idle calls, so a test never hangs; its run time ends it with this code.
   static constexpr uint16_t kStallExitCode = 255;
@@ -26,9 +28,12 @@ class TestHost final : public Host {
   ~TestHost() override;
 
   HostDateTime Now() override;
+  uint64_t Milliseconds() override { return elapsed_us_ / 1000; }
   void Delay(uint32_t milliseconds) override;
   void Idle() override;
-  void Poll() override {}
+  // Counted as an idle call: the virtual clock moves on by the same step.
+  void WaitForWire(uint32_t) override { Idle(); }
+  void Poll() override;
   void Beep() override { ++Beeps; }
   DosFileSystem& Files() override { return files_override_ != nullptr ? *files_override_ : files_; }
   // Puts another file system (one that fails on purpose, say) in place of the real one.
@@ -45,7 +50,7 @@ class TestHost final : public Host {
 
   void SetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
                 uint8_t second);
-  uint64_t ElapsedMilliseconds() const { return elapsed_ms_; }
+  uint64_t ElapsedMilliseconds() const { return elapsed_us_ / 1000; }
 
   // The sysop's keys: one arrives at each idle call while the keyboard buffer has room.
   void TypeKeys(std::string_view characters);
@@ -55,6 +60,10 @@ class TestHost final : public Host {
   void PauseIdles(uint32_t idle_calls);
   bool KeysPending() const { return !script_.empty(); }
   void ForgetKeys() { script_.clear(); }
+
+  // A stop signal arrives once the clock has moved on this far: the program gets Ctrl-Break
+  // at its next wait or turn of a busy loop.
+  void StopAfter(uint64_t milliseconds) { stop_at_us_ = milliseconds * 1000; }
 
   // The screen, rows and columns 1-based.
   std::string ScreenRow(int row) const;         // all 80 characters
@@ -72,6 +81,8 @@ class TestHost final : public Host {
   uint64_t StallLimit = 100000;
 
  private:
+  void CheckStop();
+
   PosixDosFileSystem files_;
   DosFileSystem* files_override_ = nullptr;
   ComWire* wires_[4] = {};
@@ -82,7 +93,8 @@ class TestHost final : public Host {
   std::deque<ScriptEntry> script_;
   uint32_t pending_pause_ = 0;
   int64_t start_seconds_ = 0;  // seconds since 1970 of the clock's starting point, as civil time
-  uint64_t elapsed_ms_ = 0;
+  uint64_t elapsed_us_ = 0;
+  uint64_t stop_at_us_ = UINT64_MAX;
   uint64_t idles_since_key_ = 0;
 };
 

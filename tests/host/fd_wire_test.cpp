@@ -199,7 +199,7 @@ TEST_P(FdWireTest, AFloodStaysWithinTheBufferAndLosesNothing) {
   EXPECT_LT(sent, kFlood) << "the sender was never held back";
   std::vector<uint8_t> buffer(kFlood);
   size_t received = Wire().Receive(buffer.data(), buffer.size());
-  EXPECT_EQ(received, FdWire::kBufferSize);
+  EXPECT_EQ(received, FdWire::kReceiveBufferSize);
   for (size_t i = 0; i < received; ++i) ASSERT_EQ(buffer[i], PatternByte(i)) << "at " << i;
 
   ASSERT_TRUE(PumpUntil(
@@ -230,7 +230,7 @@ TEST_P(FdWireTest, PurgesDropWhatIsBufferedEachWay) {
   EXPECT_EQ(received, "new");
 
   const size_t taken = FillUntilRefused();
-  const size_t dropped = FdWire::kBufferSize - Wire().TransmitRoom();
+  const size_t dropped = FdWire::kTransmitBufferSize - Wire().TransmitRoom();
   ASSERT_GT(dropped, 0u);
   Wire().PurgeTransmit();
   EXPECT_TRUE(Wire().TransmitEmpty());

@@ -113,11 +113,13 @@ class FrameRecorder final : public Host {
  public:
   explicit FrameRecorder(TestHost& host) : host_(host) {}
   HostDateTime Now() override { return host_.Now(); }
+  uint64_t Milliseconds() override { return Elapsed; }
   void Delay(uint32_t milliseconds) override {
     Frames.emplace_back(&Video.Cells[0][0], &Video.Cells[0][0] + 25 * 80);
     Elapsed += milliseconds;
   }
   void Idle() override {}
+  void WaitForWire(uint32_t) override {}
   void Poll() override {}
   void Beep() override {}
   DosFileSystem& Files() override { return host_.Files(); }

@@ -147,8 +147,7 @@ struct CascadeCase {
 };
 
 TEST_F(InterruptTest, Irq10ArrivesThroughVector72hOnlyWithTheCascadeAndItsOwnBitOpen) {
-  ComJumpers.Base[2] = 0x3E8;
-  ComJumpers.Irq[2] = 10;
+  JumperSerialCard(3, 0x3E8, 10);
   seen.Bases = {0x3E8};
   seen.AcknowledgeSlave = true;
   SetIntVec(0x72, ScanningHandler);
@@ -171,8 +170,7 @@ TEST_F(InterruptTest, Irq10ArrivesThroughVector72hOnlyWithTheCascadeAndItsOwnBit
 }
 
 TEST_F(InterruptTest, ASlaveInterruptNeedsTheEndOfInterruptOnBothControllers) {
-  ComJumpers.Base[2] = 0x3E8;
-  ComJumpers.Irq[2] = 10;
+  JumperSerialCard(3, 0x3E8, 10);
   seen.Bases = {0x3E8};
   seen.AcknowledgeSlave = true;
   seen.AcknowledgeMaster = false;  // forgets the master
@@ -339,7 +337,7 @@ TEST_F(InterruptTest, HigherPriorityNestsAndLowerOrEqualWaitsForTheEndOfInterrup
 }
 
 TEST_F(InterruptTest, Irq2ArrivesAsIrq9AndTheBiosPassesItToVector0Ah) {
-  ComJumpers.Irq[0] = 2;
+  JumperSerialCard(1, 0x3F8, 2);
   seen.Bases = {0x3F8};
   SetIntVec(0x0A, ScanningHandler);  // acknowledges the master only
   OpenPort(0x3F8);

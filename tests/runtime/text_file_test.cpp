@@ -303,7 +303,9 @@ TEST_F(TextFileTest, LockWaitsInShortTriesAndGivesUpAfterThePatience) {
               }),
               c.exit_code);
     EXPECT_EQ(tries_seen, c.tries);
-    EXPECT_EQ(host_.ElapsedMilliseconds() - start, uint64_t{TextFile::kLockTry} * c.tries);
+    // Each try's pause, and the few microseconds its polls cost the virtual clock.
+    EXPECT_NEAR(static_cast<double>(host_.ElapsedMilliseconds() - start),
+                TextFile::kLockTry * c.tries, 5);
     lock_to_release = nullptr;
   }
 }

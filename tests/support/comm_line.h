@@ -1,5 +1,6 @@
 // Opening the caller's line in tests and benchmarks as the start-up does: the default port
-// table, the chosen driver, COM1 at a speed. A driver prints by its name in a test's name.
+// table, the chosen driver, COM1 at a speed; and the remote caller's console around it. A
+// driver prints by its name in a test's name.
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <ostream>
 
 #include "door/comm/port.h"
+#include "door/base/door_context.h"
+#include "runtime/crt.h"
 
 namespace vek {
 
@@ -38,6 +41,22 @@ inline void OpenCallersLine(DriverKind driver, int32_t speed) {
   SelectDriver(driver);
   CommOpen(1);
   CommSetSpeed(speed);
+}
+
+// The door's side of a call on COM1 through the chosen driver, as the start-up leaves it:
+// an ANSI caller, a colour screen, the window above the status row.
+inline void OpenRemoteConsole(DriverKind driver) {
+  CrtInit();
+  Door.LocalMode = false;
+  Door.LocalColor = true;
+  Door.ScreenRows = 25;
+  Door.DisplayMode = kDisplayAnsi;
+  Door.DefaultForeground = Door.CurrentForeground = Door.LocalForeground = 7;
+  Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
+  Door.CommandStackingEnabled = true;
+  Window(1, 1, 80, 24);
+  OpenCallersLine(driver, 115200);
+  Door.PortOpen = true;
 }
 
 }  // namespace vek

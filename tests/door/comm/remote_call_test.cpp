@@ -588,5 +588,152 @@ TEST_F(CallerColourTest, ClearsPlacesTheCursorAndEndsLinesOnTheCallersScreen) {
   });
 }
 
+// --- A line that dies, stalls, or sits where a DOS PC had it.
+
+int Occurrences(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// The transmitter of a line without carrier takes nothing, so the UART driver's wait before
+// the next character sees the carrier gone and ends the door; the notice comes once, from
+// the exit message that can no longer be sent.
+TEST_F(CallStartTest, AHangUpDuringAListingEndsTheDoorAtTheNextCharacterWithOneNotice) {
+  std::string listing;
+  for (int i = 0; i < 2000; ++i) listing += "advertisement line " + std::to_string(i) + "\r\n";
+  node.WriteFile("ALLADS.ANS", listing);
+  Configure("", DoorSys("COM1:", "19200", "GR"));
+  CallerTerminal caller;
+  host.SetWire(1, &caller);
+  caller.TypeWhenShown("What would you like to do?", "R");
+  caller.TypeWhenShown("]on-stop ?", "N");
+  caller.HangUpWhenShown("advertisement line 100");
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_LE(caller.SentAfterHangUp(), 1u);
+  EXPECT_EQ(Occurrences(host.ScreenText(), "Carrier Dropped, returning to BBS."), 1)
+      << host.ScreenText();
+  host.SetWire(1, nullptr);
+}
+
+struct DriverCase {
+  const char* Name;
+  DriverKind Kind;
+};
+void PrintTo(const DriverCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class LineWaitTest : public DoorRunTest, public ::testing::WithParamInterface<DriverCase> {
+ protected:
+  void SetUp() override {
+    DoorRunTest::SetUp();
+    host.SetWire(1, &wire);
+  }
+  void TearDown() override { host.SetWire(1, nullptr); }
+
+  // Sends text and drains it, as a listing and the exit do; gives the milliseconds it took
+  // on the virtual clock, and the exit code in `code`.
+  uint64_t SendAndDrain(std::string_view text, int& code) {
+    uint64_t start = 0;
+    code = Run([&] {
+      OpenCallersLine(GetParam().Kind, 19200);
+      start = host.ElapsedMilliseconds();
+      for (const char c : text) CommSendChar(c);
+      CommDrainOutput();
+    });
+    const uint64_t took = host.ElapsedMilliseconds() - start;
+    // The UART's drain leaves the last byte in its register, on its way out.
+    for (int turn = 0; turn < 1000 && wire.Sent.size() < text.size(); ++turn) Tick();
+    return took;
+  }
+
+  FakeWire wire;
+};
+
+TEST_P(LineWaitTest, ACallerWhoNeverReadsHoldsTheDoorTwoSecondsAtMost) {
+  wire.Room = 0;
+  int code = -1;
+  const uint64_t took = SendAndDrain(std::string(100, 'x'), code);
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(took, 2000u);
+  EXPECT_LT(took, 2100u);
+  EXPECT_EQ(wire.Sent, "");
+}
+
+TEST_P(LineWaitTest, AStopSignalEndsTheWaitAtOnce) {
+  wire.Room = 0;
+  host.StopAfter(500);
+  int code = -1;
+  SendAndDrain(std::string(100, 'x'), code);
+  EXPECT_EQ(code, 255);
+  EXPECT_LT(host.ElapsedMilliseconds(), 600u);
+}
+
+// Progress, however slow, is waited for: nothing is given up.
+TEST_P(LineWaitTest, ACallerWhoReadsSlowlyGetsEverything) {
+  wire.Room = 0;
+  int receives = 0;
+  wire.OnReceive = [&receives](FakeWire& w) {
+    if (++receives % 20 == 0) ++w.Room;
+  };
+  const std::string text(50, 'y');
+  int code = -1;
+  SendAndDrain(text, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(wire.Sent, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LineWaitTest,
+                         ::testing::Values(DriverCase{"Internal", DriverKind::Internal},
+                                           DriverCase{"Fossil", DriverKind::Fossil}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct PortLineCase {
+  const char* Name;
+  const char* Config;
+};
+void PrintTo(const PortLineCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class PortLineTest : public CallStartTest, public ::testing::WithParamInterface<PortLineCase> {};
+
+// The emulated PC has the card where the node configuration of the DOS PC said it was.
+TEST_P(PortLineTest, ACallerGetsTheMenuThroughTheCardThePortLineNames) {
+  CallerTerminal caller;
+  host.SetWire(1, &caller);
+  Configure(GetParam().Config, DoorSys("COM1:", "19200", "GR"));
+  caller.TypeWhenShown("What would you like to do?", "Q");
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_NE(caller.Received().find("What would you like to do?"), std::string::npos);
+  EXPECT_NE(host.ScreenText().find("Normal Termination"), std::string::npos);
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, PortLineTest,
+                         ::testing::Values(PortLineCase{"AnotherIrq", "PORT1 3F8 5\r\n"},
+                                           PortLineCase{"AnotherAddress", "PORT1 2E0 7\r\n"},
+                                           PortLineCase{"ASlaveIrqElsewhere", "PORT1 2A0 10\r\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Two cards on one address cannot be: one line says why, and the port has no carrier.
+TEST_F(CallStartTest, TwoPortsOnOneAddressAreRefusedWithOneLine) {
+  CallerTerminal caller;
+  host.SetWire(1, &caller);
+  Configure("PORT1 2F8 3\r\n", DoorSys("COM1:", "19200", "GR"));
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  const std::string screen = host.ScreenText();
+  EXPECT_EQ(Occurrences(screen, "COM1 and COM2 are both at 2F8h: the card there has no line"), 1)
+      << screen;
+  EXPECT_NE(screen.find("Carrier Dropped, returning to BBS."), std::string::npos);
+  EXPECT_EQ(caller.Received(), "");
+  host.SetWire(1, nullptr);
+}
+
 }  // namespace
 }  // namespace vek

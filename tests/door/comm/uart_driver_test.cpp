@@ -83,7 +83,7 @@ class UartIrqTest : public UartDriverTest, public ::testing::WithParamInterface<
 
 TEST_P(UartIrqTest, HooksUnmasksAcknowledgesAndPutsEverythingBack) {
   const IrqCase& c = GetParam();
-  ComJumpers.Irq[0] = c.Irq;  // the card is jumpered so
+  JumperSerialCard(1, 0x3F8, c.Irq);  // the card is jumpered so
   Uart.Ports[0].Base = kCom1;
   Uart.Ports[0].Irq = c.Irq;
   SetIntVec(c.Vector, OtherHandler);
@@ -141,7 +141,7 @@ TEST_F(UartDriverTest, AnIrqThePcDoesNotHaveIsNotOpened) {
 }
 
 TEST_F(UartDriverTest, ProgrammingTheLineFreesBothControllersOnASlaveIrq) {
-  ComJumpers.Irq[0] = 10;
+  JumperSerialCard(1, 0x3F8, 10);
   Uart.Ports[0].Irq = 10;
   ASSERT_TRUE(UartOpen(1, kBufferSize, kBufferSize));
   // An interrupt some earlier program left in service on both controllers.
