@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "tests/support/readable_text.h"
 
 namespace vek {
 namespace {
@@ -41,6 +44,9 @@ struct FromCallerCase {
   std::string Sent;
   std::string Data;
   std::string Reply;
+  friend void PrintTo(const FromCallerCase& c, std::ostream* out) {
+    *out << ReadableText(c.Sent) << " gives " << ReadableText(c.Data);
+  }
 };
 
 const FromCallerCase kFromCaller[] = {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "tests/support/readable_text.h"
 
 namespace vek {
 namespace {
@@ -43,6 +46,9 @@ struct DecodeCase {
   const char* Name;
   std::string Typed;
   std::string Cp437;
+  friend void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << ReadableText(c.Typed) << " gives " << ReadableText(c.Cp437);
+  }
 };
 
 const DecodeCase kDecodes[] = {
