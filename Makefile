@@ -2,9 +2,10 @@
 # every test, once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo demo-telnet bench package clean
 
 all: build
 
@@ -32,5 +33,14 @@ demo: build
 bench: build
 	$(BUILD)/vek_bench
 
+# A Debian package of a release build made as a packager makes it (warnings stay warnings:
+# GCC 12 at -O3 finds a -Wrestrict false positive in libstdc++ string code in the tests).
+# Gives build-release/vekbbs_*.deb.
+$(RELEASE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_BENCH=OFF
+
+package: deps $(RELEASE_BUILD)/build.ninja
+	ninja -C $(RELEASE_BUILD) -j $(JOBS) package
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
