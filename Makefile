@@ -30,6 +30,9 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 demo: build
 	scripts/demo.sh $(BUILD)
 
+demo-telnet: build
+	scripts/demo-telnet.sh $(BUILD)
+
 bench: build
 	$(BUILD)/vek_bench
 
