@@ -68,8 +68,9 @@ class Launcher:
         return rest.splitlines()
 
 
-def door_processes(door_dir):
-    """The doors still running for this door directory, by their command lines."""
+def door_processes(door_dir, with_commands=False):
+    """The doors still running for this door directory, by their command lines; with
+    with_commands, each with its arguments."""
     found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -80,5 +81,5 @@ def door_processes(door_dir):
         except OSError:
             continue
         if any(part == b"--dir=" + door_dir.encode() for part in command):
-            found.append(int(pid))
+            found.append((int(pid), command) if with_commands else int(pid))
     return found
