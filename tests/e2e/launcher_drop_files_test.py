@@ -15,8 +15,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from launcher_node import Launcher, make_door_dir, read_stored  # noqa: E402
-from many_nodes_test import Caller  # noqa: E402
+from launcher_node import Launcher, SocketCaller, make_door_dir, read_stored  # noqa: E402
 
 TYPES = ["DOORSYS", "WC30", "DOOR32", "QUICK", "RBBS", "WWIV", "TRIBBS", "SPITFIRE", "2AM",
          "CALLINFO", "PHOENIX"]
@@ -27,7 +26,7 @@ def call(launcher_path, vekbbs, bbs_type, failures):
     launcher = Launcher(launcher_path, vekbbs, door_dir, 1, f"--dropfile={bbs_type}",
                         "--caller=Dora Dropfile")
     try:
-        caller = Caller(launcher.port)
+        caller = SocketCaller(launcher.port)
         caller.answer_all(bbs_type)
         caller.store()
         caller.quit()

@@ -18,87 +18,27 @@ import random
 import re
 import shutil
 import signal
-import socket
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from launcher_node import (ANSI, PROMPTS, STORED, Launcher, door_processes,  # noqa: E402
-                           make_door_dir, read_stored, wait_for)
+from launcher_node import (STORED, Launcher, SocketCaller, answers,  # noqa: E402
+                           door_processes, make_door_dir, read_stored, wait_for)
 
 CALLERS = 25
 ROUNDS = 2
 TIMEOUT = 30.0
-IAC_SEQUENCE = re.compile(rb"\xff[\xfb-\xfe].|\xff[^\xff]")
 SEPARATOR = b" \r\n *****************************************************\r\n \r\n"
 FIELDS = ["BBS Name          : ", "Sysop Name        : ", "Phone Numbers     : ",
           "Hours             : ", "Baud Rates        : ", "Other Information : "]
 LAUNCHER_LINE = re.compile(r"node (\d+): (?:a caller from port (\d+)|free, door exit code (\d+))")
 
 
-def answers(tag):
-    return [f"Harbour {tag}", f"Sysop {tag}", f"555-{tag}", f"hours {tag}", "33600",
-            f"info {tag}"]
-
-
 def block(tag, ansi):
     colour = b"\x1b[1;37m" if ansi else b""
     return SEPARATOR + b"".join(colour + field.encode() + answer.encode() + b"\r\n"
                                 for field, answer in zip(FIELDS, answers(tag)))
-
-
-class Caller:
-    def __init__(self, port):
-        self.socket = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.port = self.socket.getsockname()[1]
-        self.received = b""
-        self.closed = False
-        self.menu_from = 0  # where the menu that is up now begins to arrive
-
-    def shows(self, text, since=0):
-        wanted = text.encode()
-
-        def seen():
-            if wanted in ANSI.sub(b"", IAC_SEQUENCE.sub(b"", self.received[since:])):
-                return True
-            if self.closed:
-                raise AssertionError(f"hung up before {text!r}: {self.received[-200:]!r}")
-            self.socket.settimeout(0.05)
-            try:
-                data = self.socket.recv(65536)
-                self.received += data
-                self.closed = not data
-            except socket.timeout:
-                pass
-            except OSError:
-                self.closed = True
-            return False
-        wait_for(seen, f"the caller on port {self.port} to see {text!r}", TIMEOUT)
-
-    def type(self, text):
-        self.socket.sendall(text.encode())
-
-    def answer_all(self, tag):
-        self.shows("What would you like to do?", self.menu_from)
-        mark = len(self.received)
-        self.type("A")
-        for prompt, answer in zip(PROMPTS, answers(tag)):
-            self.shows(prompt, mark)
-            self.type(answer + "\r")
-        self.shows("Is this Okay?", mark)
-
-    def store(self):
-        self.menu_from = len(self.received)
-        self.type("Y")
-        self.shows("What would you like to do?", self.menu_from)
-
-    def quit(self):
-        self.type("Q")
-        self.shows("The door ended with exit code 0.")
-
-    def hang_up(self):
-        self.socket.close()
 
 
 class LauncherLog:
@@ -149,7 +89,7 @@ def all_at_once(launcher_path, vekbbs, door_dir, results):
     together = threading.Barrier(CALLERS, timeout=TIMEOUT)
 
     def work(index):
-        caller = Caller(launcher.port)
+        caller = SocketCaller(launcher.port)
         for round_ in range(ROUNDS):
             caller.answer_all(f"c{index:02}r{round_}")
             together.wait()
@@ -193,7 +133,7 @@ def faults(launcher_path, vekbbs, door_dir, results):
     connected = threading.Barrier(CALLERS, timeout=TIMEOUT)
 
     def work(index):
-        caller = Caller(launcher.port)
+        caller = SocketCaller(launcher.port)
         connected.wait()
         tag = f"f{index:02}"
         if roles[index] == "hang up":
@@ -238,7 +178,7 @@ def faults(launcher_path, vekbbs, door_dir, results):
                    stored.count(block(f"f{i:02}", ansi)) != 1]
         check(results, f"faults: {name} holds each stored advertisement whole", not missing,
               str(missing))
-    after = Caller(launcher.port)
+    after = SocketCaller(launcher.port)
     after.answer_all("after")
     after.store()
     after.quit()
