@@ -128,7 +128,8 @@ def faults(launcher_path, vekbbs, door_dir, results):
     chance = random.Random(13)
     roles = [("hang up", "kill", "store")[i % 3] for i in range(CALLERS)]
     delays = [chance.uniform(0.0, 1.5) for _ in range(CALLERS)]
-    kill_after = [chance.uniform(0.0, 0.02) for _ in range(CALLERS)]
+    # The store takes a moment after Y arrives: the kills land around it.
+    kill_after = [chance.uniform(0.0, 0.003) for _ in range(CALLERS)]
     killed_nodes = set()
     connected = threading.Barrier(CALLERS, timeout=TIMEOUT)
 
@@ -178,6 +179,18 @@ def faults(launcher_path, vekbbs, door_dir, results):
                    stored.count(block(f"f{i:02}", ansi)) != 1]
         check(results, f"faults: {name} holds each stored advertisement whole", not missing,
               str(missing))
+        # A door killed just after Y stored its advertisement whole or not at all.
+        halves = [i for i in range(CALLERS) if roles[i] == "kill" and
+                  stored.count(f"Harbour f{i:02}".encode()) != stored.count(block(f"f{i:02}", ansi))]
+        check(results, f"faults: {name} holds no half of a killed door's advertisement",
+              not halves, str(halves))
+    stored_log = read_stored(door_dir, "VEKBBS.LOG")
+    kept = sum(1 for i in range(CALLERS) if roles[i] == "kill" and
+               f"Harbour f{i:02}".encode() in read_stored(door_dir, "ALLADS.ASC"))
+    print(f"     ({kept} of {roles.count('kill')} killed doors had stored before the kill)")
+    check(results, "faults: the log holds whole lines only",
+          re.fullmatch(rb"(TELNET CALLER : Harbour \w+\r\n)*", stored_log) is not None,
+          repr(stored_log[-200:]))
     after = SocketCaller(launcher.port)
     after.answer_all("after")
     after.store()
