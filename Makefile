@@ -2,9 +2,10 @@
 # every test, once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo demo-telnet bench package clean
 
 all: build
 
@@ -29,6 +30,9 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 demo: build
 	scripts/demo.sh $(BUILD)
 
+demo-telnet: build
+	scripts/demo-telnet.sh $(BUILD)
+
 # Every benchmark, each figure of the door beside its reference measured in the same run.
 bench: build
 	$(BUILD)/vek_bench
@@ -38,5 +42,14 @@ bench: build
 	python3 bench/door_probe.py idle $(BUILD)/vekbbs 10 fossil
 	python3 bench/door_probe.py hangup $(BUILD)/vekbbs 250
 
+# A Debian package of a release build made as a packager makes it (warnings stay warnings:
+# GCC 12 at -O3 finds a -Wrestrict false positive in libstdc++ string code in the tests).
+# Gives build-release/vekbbs_*.deb.
+$(RELEASE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_BENCH=OFF
+
+package: deps $(RELEASE_BUILD)/build.ninja
+	ninja -C $(RELEASE_BUILD) -j $(JOBS) package
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

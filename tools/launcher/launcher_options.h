@@ -1,0 +1,32 @@
+// The launcher's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+enum class DoorWire {
+  kPty,     // a pty on the door's stdio, the launcher speaking telnet (Synchronet, Mystic)
+  kSocket,  // the caller's raw telnet socket handed over, --telnet (WWIV, Magicka)
+};
+
+struct LauncherOptions {
+  int Port = 0;  // 0: any free loopback port
+  std::string Door = "vekbbs";
+  std::string DoorDir = ".";  // where the door runs: VEKBBS.DAT, VEK<n>.CTL
+  std::string DropDir;        // node<n>/ with each node's drop file; default DoorDir/nodes
+  std::string DropFormat = "DOORSYS";
+  DoorWire Wire = DoorWire::kPty;
+  int Nodes = 32;
+  int Minutes = 60;
+  std::string CallerName = "Telnet Caller";
+  std::vector<std::string> DoorArguments;  // more arguments for every door (--utf8)
+};
+
+// Gives false with error set for a malformed command line.
+bool LauncherParseOptions(int argc, char** argv, LauncherOptions& out, std::string& error);
+
+extern const char* const kLauncherUsage;
+
+}  // namespace launcher
