@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config make libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libtelnet-dev tmux telnet python3
-          socat dpkg-dev file)
+          socat dpkg-dev file procps)
 
 missing=()
 for package in "${packages[@]}"; do
