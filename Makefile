@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 ASAN_CONFIG = -DCMAKE_CXX_COMPILER=clang++ -DVEK_WERROR=ON -DVEK_SANITIZE=ON -DVEK_FUZZ=ON \
               -DVEK_BENCH=OFF
 
-.PHONY: all deps build asan-config test fuzz demo bench clean
+.PHONY: all deps build asan-reconfigure test fuzz demo bench clean
 
 all: build
 
@@ -19,25 +19,25 @@ deps:
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DVEK_WERROR=ON
 
+# A sanitizer build configured before it used clang is configured again from scratch.
+ifeq ($(shell grep -s '^VEK_FUZZ:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt),)
+$(ASAN_BUILD)/build.ninja: asan-reconfigure
+endif
 $(ASAN_BUILD)/build.ninja: | deps
+	rm -rf $(ASAN_BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeFiles
 	cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_CONFIG)
 
 build: deps $(BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS)
 
-# A sanitizer build configured before it used clang is configured again from scratch.
-asan-config:
-	@grep -qs '^VEK_FUZZ:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt || \
-	  rm -rf $(ASAN_BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeFiles $(ASAN_BUILD)/build.ninja
-
-test: deps asan-config $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
+test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	ninja -C $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
 # Each fuzz target in turn for FUZZ_SECONDS, from its seeds and what earlier runs kept.
-fuzz: deps asan-config $(ASAN_BUILD)/build.ninja
+fuzz: deps $(ASAN_BUILD)/build.ninja
 	ninja -C $(ASAN_BUILD) -j $(JOBS)
 	@set -e; for source in fuzz/*.cpp; do \
 	  name=$$(basename $$source .cpp); corpus=$(abspath $(ASAN_BUILD))/fuzz-corpus/$$name; \
