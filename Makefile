@@ -1,11 +1,16 @@
 # A thin wrapper around CMake: `make demo` runs the door on the demo node, `make test` runs
-# every test, once normally and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# every test, once with g++ and once with clang++ under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets among them; `make fuzz` runs each fuzz target
+# for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+ASAN_CONFIG = -DCMAKE_CXX_COMPILER=clang++ -DVEK_WERROR=ON -DVEK_SANITIZE=ON -DVEK_FUZZ=ON \
+              -DVEK_BENCH=OFF
 
-.PHONY: all deps build test demo demo-telnet bench package clean
+.PHONY: all deps build asan-reconfigure test fuzz demo demo-telnet bench package clean
 
 all: build
 
@@ -15,8 +20,13 @@ deps:
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DVEK_WERROR=ON
 
+# A sanitizer build configured before it used clang is configured again from scratch.
+ifeq ($(shell grep -s '^VEK_FUZZ:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt),)
+$(ASAN_BUILD)/build.ninja: asan-reconfigure
+endif
 $(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVEK_WERROR=ON -DVEK_SANITIZE=ON -DVEK_BENCH=OFF
+	rm -rf $(ASAN_BUILD)/CMakeCache.txt $(ASAN_BUILD)/CMakeFiles
+	cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_CONFIG)
 
 build: deps $(BUILD)/build.ninja
 	ninja -C $(BUILD) -j $(JOBS)
@@ -26,6 +36,16 @@ test: deps $(BUILD)/build.ninja $(ASAN_BUILD)/build.ninja
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	ninja -C $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
+
+# Each fuzz target in turn for FUZZ_SECONDS, from its seeds and what earlier runs kept.
+fuzz: deps $(ASAN_BUILD)/build.ninja
+	ninja -C $(ASAN_BUILD) -j $(JOBS)
+	@set -e; for source in fuzz/*.cpp; do \
+	  name=$$(basename $$source .cpp); corpus=$(abspath $(ASAN_BUILD))/fuzz-corpus/$$name; \
+	  mkdir -p $$corpus; echo "== $$name: $(FUZZ_SECONDS) s"; \
+	  $(ASAN_BUILD)/$$name -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1 \
+	    -artifact_prefix=$$corpus- $$corpus $(CURDIR)/fuzz/corpus/$$name; \
+	done
 
 demo: build
 	scripts/demo.sh $(BUILD)
