@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "host/test/test_host.h"
+#include "machine/per_run.h"
 #include "machine/uart_16450.h"
 #include "tests/support/fake_wire.h"
 
@@ -22,6 +24,9 @@ void CheckInterruptPin(vek::Uart16450& uart) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The UART asks the machine's clock how long a refused byte has waited.
+  vek::StartRun();
+  vek::TestHost host;
   vek::FakeWire wire;
   vek::Uart16450 uart;
   uart.Connect(&wire);
