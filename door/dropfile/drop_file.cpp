@@ -6,6 +6,7 @@
 #include "door/base/setup_error.h"
 #include "door/base/text_rules.h"
 #include "door/dropfile/formats.h"
+#include "machine/host.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
@@ -37,6 +38,12 @@ void OpenDropFile(TextFile& file, std::string_view name, std::string_view openin
 std::string DropFileFullName(std::string_view name) {
   if (!Door.DropFileName.empty()) return Door.DropFileName.str();
   return Door.DropFilePath.str() + std::string(name);
+}
+
+bool CallerWireGiven() {
+  for (int port = 1; port <= 4; ++port)
+    if (TheHost().WireGiven(port)) return true;
+  return false;
 }
 
 void SetCallerName(std::string_view full_name) {

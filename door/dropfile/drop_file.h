@@ -25,6 +25,9 @@ std::string DropFileFullName(std::string_view name);
 // when it does not open, ends the program with `cannot_open`.
 void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
                   std::string_view cannot_open);
+// Whether the door was started with a wire for a caller on some COM port: a drop file that
+// then names no port must not turn the call into a local session nobody sees.
+bool CallerWireGiven();
 // The caller's first and last name from a full name.
 void SetCallerName(std::string_view full_name);
 // Reads a line the door does not use.
