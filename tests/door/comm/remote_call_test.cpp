@@ -720,20 +720,42 @@ INSTANTIATE_TEST_SUITE_P(Cards, PortLineTest,
                                            PortLineCase{"ASlaveIrqElsewhere", "PORT1 2A0 10\r\n"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Two cards on one address cannot be: one line says why, and the port has no carrier.
-TEST_F(CallStartTest, TwoPortsOnOneAddressAreRefusedWithOneLine) {
+struct NoLineCase {
+  const char* Name;
+  const char* Config;
+  const char* Line;  // what the local screen says once
+};
+void PrintTo(const NoLineCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class NoLineTest : public CallStartTest, public ::testing::WithParamInterface<NoLineCase> {};
+
+// A card that cannot be as jumpered: one line says why, and the port has no carrier.
+TEST_P(NoLineTest, IsRefusedWithOneLine) {
+  const NoLineCase& c = GetParam();
   CallerTerminal caller;
   host.SetWire(1, &caller);
-  Configure("PORT1 2F8 3\r\n", DoorSys("COM1:", "19200", "GR"));
+  Configure(c.Config, DoorSys("COM1:", "19200", "GR"));
   EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
   EXPECT_FALSE(host.Stalled);
   const std::string screen = host.ScreenText();
-  EXPECT_EQ(Occurrences(screen, "COM1 and COM2 are both at 2F8h: the card there has no line"), 1)
-      << screen;
+  EXPECT_EQ(Occurrences(screen, c.Line), 1) << screen;
   EXPECT_NE(screen.find("Carrier Dropped, returning to BBS."), std::string::npos);
   EXPECT_EQ(caller.Received(), "");
   host.SetWire(1, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, NoLineTest,
+    ::testing::Values(
+        NoLineCase{"TwoPortsOnOneAddress", "PORT1 2F8 3\r\n",
+                   "COM1 and COM2 are both at 2F8h: the card there has no line"},
+        NoLineCase{"IrqSixteen", "PORT1 3F8 16\r\n",
+                   "COM1 is set to IRQ 16, which no PC has: the card there has no line"},
+        NoLineCase{"IrqAboveAByte", "PORT1 3F8 300\r\n",
+                   "COM1 is set to IRQ 44, which no PC has: the card there has no line"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace vek
