@@ -34,12 +34,7 @@ void ReadDoorSys(std::string_view file_name) {
   const std::string port_line = file.ReadLine().str();
   Door.ComPort = static_cast<uint8_t>(PortNumber(port_line));  // 1 port, "COM2:"
   Door.LocalMode = Door.ComPort == 0;
-  // Only "COM0" asks for a local session; anything else that gives no port is a broken file
-  // when a caller waits on a wire.
-  if (Door.LocalMode && !(port_line.size() > 3 && port_line[3] == '0') && CallerWireGiven()) {
-    file.Close();
-    DropFileError(kNoPort);
-  }
+  CheckPortNamed(file, port_line, Door.ComPort, kNoPort);
   SkipLine(file);                                                    // 2 connection speed
   SkipLine(file);                                                    // 3 parity
   SkipLine(file);                                                    // 4 node number

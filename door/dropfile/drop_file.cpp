@@ -40,10 +40,21 @@ std::string DropFileFullName(std::string_view name) {
   return Door.DropFilePath.str() + std::string(name);
 }
 
+namespace {
 bool CallerWireGiven() {
   for (int port = 1; port <= 4; ++port)
     if (TheHost().WireGiven(port)) return true;
   return false;
+}
+}  // namespace
+
+void CheckPortNamed(TextFile& file, std::string_view port_line, int32_t port,
+                    std::string_view message) {
+  constexpr size_t kDigit = 3;  // "COM" comes first
+  if (port != 0 || (port_line.size() > kDigit && port_line[kDigit] == '0')) return;
+  if (!CallerWireGiven()) return;
+  file.Close();
+  DropFileError(message);
 }
 
 void SetCallerName(std::string_view full_name) {
