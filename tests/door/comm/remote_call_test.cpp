@@ -757,5 +757,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "COM1 is set to IRQ 44, which no PC has: the card there has no line"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+class NulFloodTest : public CallStartTest, public ::testing::WithParamInterface<PortLineCase> {};
+
+// Telnet bridges send CR NUL: a flood of NULs waiting on the line is taken as fast as it came,
+// without giving the door's time away between them, and the key after it is answered.
+TEST_P(NulFloodTest, IsTakenWithoutWaiting) {
+  CallerTerminal caller;
+  host.SetWire(1, &caller);
+  Configure(GetParam().Config, DoorSys("COM1:", "19200", "GR"));
+  caller.TypeWhenShown("What would you like to do?", std::string(20000, '\0') + "Q");
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_NE(host.ScreenText().find("Normal Termination"), std::string::npos);
+  // Giving the time away once in a hundred NULs would take 200 idle calls here.
+  EXPECT_LT(host.IdleCalls, 100u);
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NulFloodTest,
+                         ::testing::Values(PortLineCase{"Internal", ""},
+                                           PortLineCase{"Fossil", "FOSSIL\r\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace vek
