@@ -308,7 +308,10 @@ void FdWire::WriteOut() {
     } else if (written == 0 || WouldBlock(errno)) {
       break;
     } else {
-      HangUp();  // EPIPE, ECONNRESET, EIO: the far end is gone
+      // EPIPE, ECONNRESET, EIO: the far end is gone. What it sent before it went, a last
+      // key say, is still there to be read.
+      ReadIn();
+      HangUp();
     }
   }
 }
@@ -345,8 +348,9 @@ void FdWire::ReadModemLines() {
 
 bool FdWire::Pump() {
   if (hung_up_) return false;
-  WriteOut();
-  const bool arrived = ReadIn();
+  const size_t held = receive_.Size();
+  WriteOut();  // a failed write reads in what came before the hangup
+  const bool arrived = ReadIn() || receive_.Size() > held;
   ReadModemLines();
   kernel_pending_ = 0;
   // A serial device may still hold bytes we wrote; "sent" means they have left it.

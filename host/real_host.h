@@ -46,6 +46,7 @@ class RealHost final : public Host {
   // Opens the port's wire on first use, so that a port the door never asks for is never
   // touched. A wire that cannot be opened is reported on the local screen and has no carrier.
   ComWire* Wire(int port) override;
+  bool WireGiven(int port) override { return options_.ComWires.contains(port); }
   // A port the command line did not wire takes the handle's descriptor, or stdio.
   void OfferHandle(int port, int32_t handle) override;
   // To the screen log while nobody sees the screen, and always with --screen-log.

@@ -46,6 +46,9 @@ class Host {
   // Windows door its open handle so): the host wires the port to it, unless the port is
   // wired already.
   virtual void OfferHandle(int /*port*/, int32_t /*handle*/) {}
+  // Whether the one who started the door named a wire for COM port 1..4: then the door is
+  // meant to serve a caller, and a drop file that names no port is an error, not a local run.
+  virtual bool WireGiven(int /*port*/) { return false; }
   // The cursor leaves a row of the screen (0-based) by a line feed: the line it holds is
   // finished, for a host that keeps a log of the screen.
   virtual void LineShown(int /*row*/) {}

@@ -25,6 +25,7 @@ struct SerialCards {
   std::array<uint8_t, 16> Asserting = {};  // per IRQ: how many UARTs hold the line high
   Uart16450 Unconnected;                   // what answers where two cards overlap
   bool ConflictReported = false;
+  uint8_t NoIrqReported = 0;  // bit i: the line about card i's IRQ is shown
 };
 
 PerRun<SerialCards> serial_cards;
@@ -83,13 +84,27 @@ std::string Hex(uint16_t value) {
   }
 }
 
+// A card jumpered to an IRQ the PC lacks could never interrupt: rather than a door that
+// sends nothing and waits for ever, the port has no line, and the sysop is told why.
+[[gnu::noinline]] Uart16450& WithoutIrq(int card) {
+  if (!(Cards.NoIrqReported & (1 << card))) {
+    Cards.NoIrqReported |= static_cast<uint8_t>(1 << card);
+    WriteScreenLine("COM" + std::to_string(card + 1) + " is set to IRQ " +
+                    std::to_string(Cards.Jumpers.Irq[card]) +
+                    ", which no PC has: the card there has no line");
+  }
+  return Cards.Unconnected;
+}
+
 Uart16450& Card(int card) {
   if (card == kSerialConflict) [[unlikely]] {
     if (!Cards.ConflictReported) ReportConflict();
     return Cards.Unconnected;
   }
-  if (!(Cards.InUse & (1 << card))) [[unlikely]]
+  if (!(Cards.InUse & (1 << card))) [[unlikely]] {
+    if (IrqOf(card) == kNoIrq) return WithoutIrq(card);
     Connect(card);
+  }
   return Cards.Uarts[card];
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kOpening = "Opening \"DOOR.SYS\".";
 constexpr std::string_view kCannotLoad = "Cannot load DOOR.SYS";
+constexpr std::string_view kNoPort = "DOOR.SYS line 1 names no COM port";
 
 // "COM2:" gives 2: the "COM" goes, then the character after the digit.
 int32_t PortNumber(std::string line) {
@@ -30,8 +31,10 @@ void ReadDoorSys(std::string_view file_name) {
   TextFile file;
   OpenDropFile(file, file_name, kOpening, kCannotLoad);
 
-  Door.ComPort = static_cast<uint8_t>(PortNumber(file.ReadLine().str()));  // 1 port, "COM2:"
+  const std::string port_line = file.ReadLine().str();
+  Door.ComPort = static_cast<uint8_t>(PortNumber(port_line));  // 1 port, "COM2:"
   Door.LocalMode = Door.ComPort == 0;
+  CheckPortNamed(file, port_line, Door.ComPort, kNoPort);
   SkipLine(file);                                                    // 2 connection speed
   SkipLine(file);                                                    // 3 parity
   SkipLine(file);                                                    // 4 node number

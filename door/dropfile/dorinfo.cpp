@@ -38,7 +38,9 @@ void ReadDorinfo(std::string_view) {
   SkipLine(file);  // 2 sysop's first name
   SkipLine(file);  // 3 sysop's last name
   // 4 port, "COM1": the digit stands alone in the fourth column.
-  Door.ComPort = static_cast<uint8_t>(CharacterNumber(file.ReadLine(), 4));
+  const std::string port_line = file.ReadLine().str();
+  Door.ComPort = static_cast<uint8_t>(CharacterNumber(port_line, 4));
+  CheckPortNamed(file, port_line, Door.ComPort, name + " line 4 names no COM port");
   if (Door.ComPort == 0) Door.LocalMode = true;
   Door.BaudRate = SpeedBeforeBaud(file.ReadLine());  // 5 speed, "2400 BAUD,N,8,1"
   if (Door.BaudRate == 0) Door.LocalMode = true;

@@ -6,6 +6,7 @@
 #include "door/base/setup_error.h"
 #include "door/base/text_rules.h"
 #include "door/dropfile/formats.h"
+#include "machine/host.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
@@ -37,6 +38,23 @@ void OpenDropFile(TextFile& file, std::string_view name, std::string_view openin
 std::string DropFileFullName(std::string_view name) {
   if (!Door.DropFileName.empty()) return Door.DropFileName.str();
   return Door.DropFilePath.str() + std::string(name);
+}
+
+namespace {
+bool CallerWireGiven() {
+  for (int port = 1; port <= 4; ++port)
+    if (TheHost().WireGiven(port)) return true;
+  return false;
+}
+}  // namespace
+
+void CheckPortNamed(TextFile& file, std::string_view port_line, int32_t port,
+                    std::string_view message) {
+  constexpr size_t kDigit = 3;  // "COM" comes first
+  if (port != 0 || (port_line.size() > kDigit && port_line[kDigit] == '0')) return;
+  if (!CallerWireGiven()) return;
+  file.Close();
+  DropFileError(message);
 }
 
 void SetCallerName(std::string_view full_name) {

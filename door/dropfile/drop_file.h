@@ -25,6 +25,11 @@ std::string DropFileFullName(std::string_view name);
 // when it does not open, ends the program with `cannot_open`.
 void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
                   std::string_view cannot_open);
+// A port line "COMn" that gave port 0 without the digit 0 names no port. When the door was
+// started with a wire for a caller that is a broken file, not a local session nobody would
+// see: closes the file and ends the program with `message`.
+void CheckPortNamed(TextFile& file, std::string_view port_line, int32_t port,
+                    std::string_view message);
 // The caller's first and last name from a full name.
 void SetCallerName(std::string_view full_name);
 // Reads a line the door does not use.

@@ -44,6 +44,10 @@ class TestHost final : public Host {
   void SetWire(int port, ComWire* wire) {
     if (port >= 1 && port <= 4) wires_[port - 1] = wire;
   }
+  bool WireGiven(int port) override { return port >= 1 && port <= 4 && wires_given_[port - 1]; }
+  void SetWireGiven(int port, bool given) {
+    if (port >= 1 && port <= 4) wires_given_[port - 1] = given;
+  }
   void OfferHandle(int port, int32_t handle) override { OfferedHandles.emplace_back(port, handle); }
   // Each port and handle a drop file offered, in order.
   std::vector<std::pair<int, int32_t>> OfferedHandles;
@@ -86,6 +90,7 @@ class TestHost final : public Host {
   PosixDosFileSystem files_;
   DosFileSystem* files_override_ = nullptr;
   ComWire* wires_[4] = {};
+  bool wires_given_[4] = {};
   struct ScriptEntry {
     uint16_t Key = 0;
     uint32_t IdlesBefore = 0;  // idle calls that pass before the key arrives

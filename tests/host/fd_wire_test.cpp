@@ -255,6 +255,8 @@ struct HangUpCase {
   void (*Connect)(int& near, int& far);
   // What the far end does to go away; it may change far.
   void (*GoAway)(int& far, FdWire& wire);
+  // A pty's close throws away what the far end wrote just before it.
+  bool KeepsTheLastKey = true;
 
   friend void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.Name; }
 };
@@ -305,16 +307,30 @@ void StopReading(int& far, FdWire& wire) {
   TransmitText(wire, "anyone there?");
 }
 
+// End of file without POLLHUP: the caller's side shut its sending half only.
+void HalfClose(int& far, FdWire&) {
+  shutdown(far, SHUT_WR);
+}
+
+// The caller hangs up while the door's output waits: the write fails first.
+void CloseWithOutputQueued(int& far, FdWire& wire) {
+  TransmitText(wire, "more to come");
+  CloseFar(far, wire);
+}
+
 const HangUpCase kHangUps[] = {
     {"SocketEndOfFile", SocketPair, CloseFar},
+    {"SocketHalfClosed", SocketPair, HalfClose},
+    {"SocketClosedWithOutputQueued", SocketPair, CloseWithOutputQueued},
     {"SocketReset", TcpPair, ResetFar},
     {"SocketBrokenPipe", SocketPair, StopReading},
-    {"PtyOtherSideClosed", PtyPair, CloseFar},
+    {"PtyOtherSideClosed", PtyPair, CloseFar, false},
 };
 
 class FdWireHangUpTest : public testing::TestWithParam<HangUpCase> {};
 
-// Carrier is gone for good; what came before still arrives; sending no longer waits.
+// Carrier is gone for good; what came before still arrives, the last key sent just before
+// the hangup too; sending no longer waits.
 TEST_P(FdWireHangUpTest, EndsTheCarrier) {
   int near = -1;
   int far = -1;
@@ -327,10 +343,12 @@ TEST_P(FdWireHangUpTest, EndsTheCarrier) {
       *wire, [&] { return false; }, 20);
   ASSERT_TRUE(wire->Carrier());
 
+  const std::string last_key = GetParam().KeepsTheLastKey ? "!" : "";
+  ASSERT_EQ(write(far, last_key.data(), last_key.size()), static_cast<ssize_t>(last_key.size()));
   GetParam().GoAway(far, *wire);
   ASSERT_TRUE(PumpUntil(*wire, [&] { return !wire->Carrier(); }));
   EXPECT_TRUE(wire->HungUp());
-  EXPECT_EQ(ReceiveAll(*wire), "bye");
+  EXPECT_EQ(ReceiveAll(*wire), "bye" + last_key);
   EXPECT_EQ(TransmitText(*wire, "lost"), 4u);
   EXPECT_TRUE(wire->TransmitEmpty());
   pollfd p[FdWire::kMaxPollFds];

@@ -84,6 +84,17 @@ class RealHostWireTest : public testing::Test {
   int far_ = -1;
 };
 
+// The door learns from the host which ports the one who started it gave a wire, before any
+// is opened; a handle a drop file offers counts as given.
+TEST_F(RealHostWireTest, KnowsWhichPortsWereGivenAWire) {
+  RealHost& host = MakeHost(2, "fd:" + std::to_string(near_));
+  EXPECT_FALSE(host.WireGiven(1));
+  EXPECT_TRUE(host.WireGiven(2));
+  host.OfferHandle(3, near_);
+  EXPECT_TRUE(host.WireGiven(3));
+  EXPECT_FALSE(host.WireGiven(4));
+}
+
 TEST_F(RealHostWireTest, IdleDelayAndPollMoveTheBytes) {
   RealHost& host = HostOnSocket();
   EXPECT_EQ(host.Wire(0), nullptr);

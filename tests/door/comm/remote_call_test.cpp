@@ -720,20 +720,64 @@ INSTANTIATE_TEST_SUITE_P(Cards, PortLineTest,
                                            PortLineCase{"ASlaveIrqElsewhere", "PORT1 2A0 10\r\n"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Two cards on one address cannot be: one line says why, and the port has no carrier.
-TEST_F(CallStartTest, TwoPortsOnOneAddressAreRefusedWithOneLine) {
+struct NoLineCase {
+  const char* Name;
+  const char* Config;
+  const char* Line;  // what the local screen says once
+};
+void PrintTo(const NoLineCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class NoLineTest : public CallStartTest, public ::testing::WithParamInterface<NoLineCase> {};
+
+// A card that cannot be as jumpered: one line says why, and the port has no carrier.
+TEST_P(NoLineTest, IsRefusedWithOneLine) {
+  const NoLineCase& c = GetParam();
   CallerTerminal caller;
   host.SetWire(1, &caller);
-  Configure("PORT1 2F8 3\r\n", DoorSys("COM1:", "19200", "GR"));
+  Configure(c.Config, DoorSys("COM1:", "19200", "GR"));
   EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
   EXPECT_FALSE(host.Stalled);
   const std::string screen = host.ScreenText();
-  EXPECT_EQ(Occurrences(screen, "COM1 and COM2 are both at 2F8h: the card there has no line"), 1)
-      << screen;
+  EXPECT_EQ(Occurrences(screen, c.Line), 1) << screen;
   EXPECT_NE(screen.find("Carrier Dropped, returning to BBS."), std::string::npos);
   EXPECT_EQ(caller.Received(), "");
   host.SetWire(1, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, NoLineTest,
+    ::testing::Values(
+        NoLineCase{"TwoPortsOnOneAddress", "PORT1 2F8 3\r\n",
+                   "COM1 and COM2 are both at 2F8h: the card there has no line"},
+        NoLineCase{"IrqSixteen", "PORT1 3F8 16\r\n",
+                   "COM1 is set to IRQ 16, which no PC has: the card there has no line"},
+        NoLineCase{"IrqAboveAByte", "PORT1 3F8 300\r\n",
+                   "COM1 is set to IRQ 44, which no PC has: the card there has no line"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+class NulFloodTest : public CallStartTest, public ::testing::WithParamInterface<PortLineCase> {};
+
+// Telnet bridges send CR NUL: a flood of NULs waiting on the line is taken as fast as it came,
+// without giving the door's time away between them, and the key after it is answered.
+TEST_P(NulFloodTest, IsTakenWithoutWaiting) {
+  CallerTerminal caller;
+  host.SetWire(1, &caller);
+  Configure(GetParam().Config, DoorSys("COM1:", "19200", "GR"));
+  caller.TypeWhenShown("What would you like to do?", std::string(20000, '\0') + "Q");
+  EXPECT_EQ(Run(ProgramBody, {"/M1"}), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_NE(host.ScreenText().find("Normal Termination"), std::string::npos);
+  // Giving the time away once in a hundred NULs would take 200 idle calls here.
+  EXPECT_LT(host.IdleCalls, 100u);
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NulFloodTest,
+                         ::testing::Values(PortLineCase{"Internal", ""},
+                                           PortLineCase{"Fossil", "FOSSIL\r\n"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace vek

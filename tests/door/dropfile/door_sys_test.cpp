@@ -80,5 +80,41 @@ INSTANTIATE_TEST_SUITE_P(
                     Caller{"J\0E"s, "X", 1, 0, false, 3, 12, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Started with a wire for the caller, the door must not sit as a local session when the file
+// gives no port: the caller would get nothing and a hangup would go unseen.
+struct NoPortCase {
+  const char* name;
+  std::string contents;
+  friend void PrintTo(const NoPortCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DoorSysWithWireTest : public DropFileTest,
+                            public ::testing::WithParamInterface<NoPortCase> {};
+
+TEST_P(DoorSysWithWireTest, NoPortIsTheDropFileError) {
+  host.SetWireGiven(2, true);
+  EXPECT_EQ(ReadAs(kBbsDoorSys, "DOOR.SYS", GetParam().contents), 0);
+  EXPECT_EQ(host.ScreenText(), "Opening \"DOOR.SYS\".\nERROR: DOOR.SYS line 1 names no COM port");
+  EXPECT_EQ(host.Beeps, 4);
+  EXPECT_FALSE(Program().ErrorAddrSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DoorSysWithWireTest,
+    ::testing::Values(NoPortCase{"EmptyFile", ""},
+                      NoPortCase{"Binary", "\xFF\xFE\x01\x80garbage\0\xC3"s},
+                      NoPortCase{"CarriageReturnsOnly", "COM1:\r2400\r8\r1\r2400\rY\r"},
+                      NoPortCase{"NoDigit", DoorSys("COMX:", "9600", "A B", "30", "GR")},
+                      NoPortCase{"LongerThanALine", DoorSys("COM1:" + std::string(300, '9'), "9600",
+                                                            "A B", "30", "GR")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropFileTest, DoorSysPortZeroStaysLocalWithAWire) {
+  host.SetWireGiven(1, true);
+  EXPECT_EQ(ReadAs(kBbsDoorSys, "DOOR.SYS", DoorSys("COM0:", "0", "Sysop", "30", "GR")), 0);
+  EXPECT_EQ(CurrentCaller(), (Caller{"SYSOP", "", 0, 0, true, 3, 100, 30}));
+  EXPECT_EQ(host.ScreenText(), "Opening \"DOOR.SYS\".");
+}
+
 }  // namespace
 }  // namespace vek

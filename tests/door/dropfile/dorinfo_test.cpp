@@ -114,5 +114,32 @@ TEST_F(DropFileTest, QuickTurnsColor1On) {
   EXPECT_FALSE(Door.DorinfoColor1);
 }
 
+// Started with a wire for the caller, a file that names no port is an error, not a local
+// session nobody sees; "COM0" still asks for one.
+struct WiredCase {
+  const char* name;
+  std::string contents;
+  std::string screen;
+  friend void PrintTo(const WiredCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DorinfoWithWireTest : public DropFileTest, public ::testing::WithParamInterface<WiredCase> {};
+
+TEST_P(DorinfoWithWireTest, NamesAPortOrEnds) {
+  host.SetWireGiven(1, true);
+  EXPECT_EQ(ReadAs(kBbsRbbs, "DORINFO1.DEF", GetParam().contents), 0);
+  EXPECT_EQ(host.ScreenText(), GetParam().screen);
+}
+
+const std::string kNoPort = "ERROR: DORINFO1.DEF line 4 names no COM port";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DorinfoWithWireTest,
+    ::testing::Values(WiredCase{"EmptyFile", "", kNoPort},
+                      WiredCase{"NoDigit", Dorinfo("COMX", "2400 BAUD", "1"), kNoPort},
+                      WiredCase{"ShortPortLine", Dorinfo("CO", "2400 BAUD", "1"), kNoPort},
+                      WiredCase{"PortZeroStaysLocal", Dorinfo("COM0", "0 BAUD", "1"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vek
