@@ -30,8 +30,9 @@ import tempfile
 import termios
 import time
 
+import polling
+
 TIMEOUT = 15.0
-POLL = 0.02
 ANSWERS = ["Harbour BBS", "Ann Sysop", "555-0101", "24 hours", "33600", "a call test"]
 PROMPTS = ["Enter Your BBS Name", "Enter Sysop's Name", "Enter Phone Number(s)",
            "Enter Hours", "Enter Baud Rate(s)", "Enter any other Information"]
@@ -40,13 +41,7 @@ ANSI = re.compile(rb"\x1b\[[0-9;!?]*[A-Za-z]")
 
 
 def wait_for(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(POLL)
-    raise AssertionError(f"timed out waiting for {what}")
+    return polling.wait_for(condition, what, timeout)
 
 
 def door32(comm_type, handle, line_end):

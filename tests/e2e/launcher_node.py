@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import time
 
+from polling import wait_for  # noqa: F401 (the tests wait through this module too)
+
 PROMPTS = ["Enter Your BBS Name", "Enter Sysop's Name", "Enter Phone Number(s)",
            "Enter Hours", "Enter Baud Rate(s)", "Enter any other Information"]
 SETTINGS = ".\\\r\nVEKBBS.LOG\r\nALLADS.ANS\r\nALLADS.ASC\r\nLASTAD.ANS\r\nLASTAD.ASC\r\n"
@@ -15,17 +17,6 @@ STORED = ("VEKBBS.LOG", "ALLADS.ANS", "ALLADS.ASC", "LASTAD.ANS", "LASTAD.ASC")
 ANSI = re.compile(rb"\x1b\[[0-9;!?]*[A-Za-z]")
 IAC_SEQUENCE = re.compile(rb"\xff[\xfb-\xfe].|\xff[^\xff]")
 CALL_TIMEOUT = 30.0
-POLL = 0.02
-
-
-def wait_for(condition, what, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(POLL)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def make_door_dir(nodes, bbs_type="DOORSYS"):

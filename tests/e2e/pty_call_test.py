@@ -21,8 +21,9 @@ import tempfile
 import time
 import tty
 
+import polling
+
 TIMEOUT = 15.0
-POLL = 0.02
 
 
 def relay(path_file):
@@ -91,13 +92,7 @@ class Tmux:
 
 
 def wait_for(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(POLL)
-    raise AssertionError(f"timed out waiting for {what}")
+    return polling.wait_for(condition, what, timeout)
 
 
 def make_node(root, config, minutes, port="COM1:"):

@@ -26,8 +26,10 @@ import shutil
 import time
 import tty
 
+import polling
+from polling import POLL
+
 TIMEOUT = 10.0
-POLL = 0.02
 STARS = " " + "*" * 53
 WHITE = "\x1b[1;37m"
 LABELS = ("BBS Name          : ", "Sysop Name        : ", "Phone Numbers     : ",
@@ -37,13 +39,7 @@ STORED = ("ALLADS.ASC", "ALLADS.ANS", "VEKBBS.LOG", "LASTAD.ASC", "LASTAD.ANS")
 
 
 def wait_for(condition, what):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(POLL)
-    raise AssertionError(f"timed out waiting for {what}")
+    return polling.wait_for(condition, what, TIMEOUT)
 
 
 def make_node(root, paths=None):
