@@ -7,6 +7,7 @@
 #include "machine/interrupts.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
+#include "runtime/undo_journal.h"
 
 namespace vek {
 namespace {
@@ -245,6 +246,10 @@ uint16_t TextFile::Splice(int64_t position, std::string_view text, bool keep_res
   Replaced replaced;
   replaced.Position = position;
   if (const uint16_t error = ReadFrom(position, replaced.Bytes); error != 0) return error;
+  if (locked_ && journal_ != nullptr) {
+    if (const uint16_t error = journal_->Record(name_, position, replaced.Bytes); error != 0)
+      return WriteFailure(error);
+  }
   std::string bytes(text);
   if (keep_rest) bytes += replaced.Bytes;
   int64_t reached = 0;
@@ -272,6 +277,21 @@ void TextFile::PutBack(const Replaced& replaced, size_t restore) {
   const int64_t end = replaced.Position + static_cast<int64_t>(replaced.Bytes.size());
   files_->Seek(handle_, end, DosSeekFrom::Start, reached);
   files_->Truncate(handle_);
+}
+
+uint16_t TextFile::Restore(int64_t position, std::string_view bytes) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  int64_t size = 0;
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
+    return error;
+  if (size < position) return 0;
+  int64_t reached = 0;
+  size_t done = 0;
+  uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
+  if (error == 0) error = files_->Write(handle_, bytes.data(), bytes.size(), done);
+  if (error == 0 && done != bytes.size()) error = kWriteFault;
+  if (error == 0) error = files_->Truncate(handle_);
+  return error != 0 ? WriteFailure(error) : 0;
 }
 
 // Undoes the splices made under the lock, newest first.

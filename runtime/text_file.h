@@ -19,6 +19,8 @@
 
 namespace vek {
 
+class UndoJournal;
+
 class TextFile {
  public:
   TextFile() = default;
@@ -65,6 +67,14 @@ class TextFile {
   // write fails, not at all before the run-time error.
   void BeginBlock();
   void EndBlock();
+
+  // Each change made to the file under the lock is recorded in the journal before it is made,
+  // for a program that is killed before its changes count (see UndoJournal); a journal that
+  // cannot record it stops the change as a failed write does.
+  void Journal(UndoJournal* journal) { journal_ = journal; }
+  // Puts the file from position on back to bytes, as a journal's change recorded it; 0 or the
+  // DOS error. A file now shorter than position is left as it is.
+  uint16_t Restore(int64_t position, std::string_view bytes);
 
   uint16_t TryReset();
   uint16_t TryRewrite();
@@ -115,7 +125,7 @@ class TextFile {
   std::string name_;
   Mode mode_ = Mode::Closed;
   OpenKind kind_ = OpenKind::Reset;
-  std::string replacing_;  // a Replacing file's own name until it takes the place of name_
+  std::string replacing_;           // a Replacing file's own name until it takes the place of name_
   DosFileSystem* files_ = nullptr;  // the file system the handle belongs to
   DosHandle handle_ = -1;
   std::string buffer_;
@@ -123,6 +133,7 @@ class TextFile {
   bool end_of_data_ = false;
   bool in_block_ = false;
   bool locked_ = false;
+  UndoJournal* journal_ = nullptr;
   std::vector<Replaced> replaced_;  // splices made under the lock still held, oldest first
   bool created_ = false;            // RewriteInPlace made the file
   bool kept_ = false;               // something written has counted

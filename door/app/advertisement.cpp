@@ -10,8 +10,10 @@
 #include "door/console/call_end.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
+#include "runtime/program.h"
 #include "runtime/short_string.h"
 #include "runtime/text_file.h"
+#include "runtime/undo_journal.h"
 
 namespace vek {
 namespace {
@@ -102,16 +104,38 @@ void AppendLogLine(TextFile& log, std::string_view bbs_name) {
   log.EndBlock();
 }
 
+// The journal of a store sits beside the first file every node locks, named as it is with the
+// extension UND, so every node that stores into those files finds it.
+std::string JournalName(std::string_view stored) {
+  const size_t name_start = stored.find_last_of("\\/:") + 1;  // 0 when there is none
+  const size_t dot = stored.find('.', name_start);
+  std::string journal(stored.substr(0, dot));
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : stored.substr(dot + 1);
+  journal += extension == "UND" || extension == "und" ? ".UN_" : ".UND";
+  return journal;
+}
+
 struct AdvertisementFiles {
+  // Before the files: the members go in the reverse order, and a store that ends part way must
+  // be put back while every file is still locked.
+  UndoJournal Journal;
   TextFile AllAnsi, AllAscii, Log, LastAnsi, LastAscii;
   // In the order every node locks them, so that two nodes never wait for each other.
   std::array<TextFile*, 5> Stored() { return {&AllAscii, &AllAnsi, &Log, &LastAscii, &LastAnsi}; }
+
+  // A store that a failed write or the end of the program stopped is put back from its
+  // journal, under the locks it still holds; with nothing left to put back, the journal goes.
+  ~AdvertisementFiles() {
+    if (Journal.Pending()) Journal.Recover(Stored());
+  }
 };
 
 // Every file is open and locked before any is written, and what is written counts only once
 // all of it is: a store that fails, or waits in vain for another node, leaves the files as
 // they were. Holding the locks to the end keeps another node's store from coming between two
-// of ours, so the two last-advertisement files always show the same one.
+// of ours, so the two last-advertisement files always show the same one. What a store
+// killed part way left is put back, from its journal, before anything is written.
 void Store(const Advertisement& ad, AdvertisementFiles& files) {
   Advertisement plain;
   for (size_t field = 0; field < kFields; ++field) plain[field] = StripCodes(ad[field]);
@@ -121,6 +145,9 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
   files.LastAscii.RewriteInPlace();
   files.LastAnsi.RewriteInPlace();
   for (TextFile* file : files.Stored()) file->Lock(EndCallIfDue);
+  files.Journal.Assign(JournalName(files.AllAscii.Name()));
+  if (const uint16_t error = files.Journal.Recover(files.Stored()); error != 0) RunError(error);
+  for (TextFile* file : files.Stored()) file->Journal(&files.Journal);
 
   files.AllAscii.BeginBlock();
   WriteAsciiBlock(files.AllAscii, plain);
@@ -135,6 +162,7 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
   files.LastAnsi.Flush();
   AppendLogLine(files.Log, plain[kBbsName]);
 
+  if (const uint16_t error = files.Journal.Commit(); error != 0) RunError(error);
   for (TextFile* file : files.Stored()) file->Unlock();
 }
 

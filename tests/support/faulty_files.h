@@ -1,11 +1,13 @@
 // A file system that fails on purpose, over the real one: a named file whose disk fills up
 // after a number of bytes, or that cannot be opened for writing. Names are compared as the
-// program passes them.
+// program passes them. It can also let a test look at the disk after each change, as a
+// program killed right then would leave it.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ class FaultyFiles final : public DosFileSystem {
   void DiskFullAfter(std::string name, size_t room) { room_[std::move(name)] = room; }
   // Opening the existing file for writing fails with `error`; creating it still works.
   void RefuseOpeningToWrite(std::string name, uint16_t error) { refused_[std::move(name)] = error; }
+  // Called after each create, write, cut, replacement and deletion.
+  void AfterEachChange(std::function<void()> seen) { seen_ = std::move(seen); }
 
   uint16_t Open(std::string_view name, DosAccess access, DosHandle& handle) override {
     if (access != DosAccess::Read) {
@@ -37,9 +41,40 @@ class FaultyFiles final : public DosFileSystem {
   uint16_t Create(std::string_view name, DosHandle& handle) override {
     const uint16_t error = real_.Create(name, handle);
     if (error == 0) names_[handle] = std::string(name);
-    return error;
+    return Changed(error);
   }
   uint16_t Write(DosHandle handle, const void* buffer, size_t count, size_t& done) override {
+    return Changed(WriteWithin(handle, buffer, count, done));
+  }
+  uint16_t Close(DosHandle handle) override {
+    names_.erase(handle);
+    return real_.Close(handle);
+  }
+
+  uint16_t Read(DosHandle h, void* b, size_t c, size_t& d) override {
+    return real_.Read(h, b, c, d);
+  }
+  uint16_t Seek(DosHandle h, int64_t o, DosSeekFrom f, int64_t& p) override {
+    return real_.Seek(h, o, f, p);
+  }
+  uint16_t Truncate(DosHandle h) override { return Changed(real_.Truncate(h)); }
+  bool Exists(std::string_view n) override { return real_.Exists(n); }
+  uint16_t Lock(DosHandle h) override { return real_.Lock(h); }
+  uint16_t Unlock(DosHandle h) override { return real_.Unlock(h); }
+  // A replacement made beside a file counts against that file's room.
+  uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override {
+    const uint16_t error = real_.CreateBeside(name, handle, created);
+    if (error == 0) names_[handle] = std::string(name);
+    return error;
+  }
+  uint16_t Replace(std::string_view from, std::string_view to) override {
+    return Changed(real_.Replace(from, to));
+  }
+  uint16_t Delete(std::string_view n) override { return Changed(real_.Delete(n)); }
+  std::string NameNote(std::string_view n) override { return real_.NameNote(n); }
+
+ private:
+  uint16_t WriteWithin(DosHandle handle, const void* buffer, size_t count, size_t& done) {
     const auto file = names_.find(handle);
     const auto room = file == names_.end() ? room_.end() : room_.find(file->second);
     if (room == room_.end()) return real_.Write(handle, buffer, count, done);
@@ -53,34 +88,10 @@ class FaultyFiles final : public DosFileSystem {
     room->second -= done > inside ? done - inside : 0;
     return error != 0 || fits < count ? kDiskWriteError : 0;
   }
-  uint16_t Close(DosHandle handle) override {
-    names_.erase(handle);
-    return real_.Close(handle);
-  }
-
-  uint16_t Read(DosHandle h, void* b, size_t c, size_t& d) override {
-    return real_.Read(h, b, c, d);
-  }
-  uint16_t Seek(DosHandle h, int64_t o, DosSeekFrom f, int64_t& p) override {
-    return real_.Seek(h, o, f, p);
-  }
-  uint16_t Truncate(DosHandle h) override { return real_.Truncate(h); }
-  bool Exists(std::string_view n) override { return real_.Exists(n); }
-  uint16_t Lock(DosHandle h) override { return real_.Lock(h); }
-  uint16_t Unlock(DosHandle h) override { return real_.Unlock(h); }
-  // A replacement made beside a file counts against that file's room.
-  uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override {
-    const uint16_t error = real_.CreateBeside(name, handle, created);
-    if (error == 0) names_[handle] = std::string(name);
+  uint16_t Changed(uint16_t error) {
+    if (seen_) seen_();
     return error;
   }
-  uint16_t Replace(std::string_view from, std::string_view to) override {
-    return real_.Replace(from, to);
-  }
-  uint16_t Delete(std::string_view n) override { return real_.Delete(n); }
-  std::string NameNote(std::string_view n) override { return real_.NameNote(n); }
-
- private:
   uint16_t Refused(std::string_view name) const {
     const auto refused = refused_.find(std::string(name));
     return refused == refused_.end() ? 0 : refused->second;
@@ -90,6 +101,7 @@ class FaultyFiles final : public DosFileSystem {
   std::map<std::string, size_t> room_;
   std::map<std::string, uint16_t> refused_;
   std::map<DosHandle, std::string> names_;
+  std::function<void()> seen_;
 };
 
 }  // namespace vek

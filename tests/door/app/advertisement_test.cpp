@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -280,9 +281,12 @@ void StoreEarlierAdvertisement(const ScratchDir& node) {
 const char* const kStoredNames[] = {"ALLADS.ASC", "ALLADS.ANS", "VEKBBS.LOG", "LASTAD.ASC",
                                     "LASTAD.ANS"};
 
-// A full disk at any of the five files: the store is undone in all of them.
+// A full disk at any of the five files, or at the store's journal: the store is undone in all
+// of them.
 TEST_F(AdvertisementTest, ADiskFullAtAnyFileLeavesEveryFileAsItWas) {
-  for (const char* full : kStoredNames) {
+  std::vector<std::string> files(std::begin(kStoredNames), std::end(kStoredNames));
+  files.push_back("ALLADS.UND");
+  for (const std::string& full : files) {
     SCOPED_TRACE(full);
     StartRun();
     host.ForgetKeys();  // the previous case's "Q"
@@ -297,9 +301,70 @@ TEST_F(AdvertisementTest, ADiskFullAtAnyFileLeavesEveryFileAsItWas) {
     EXPECT_EQ(RunDoor(), 101);
     host.UseFiles(nullptr);
     EXPECT_EQ(Stored(node), before);
+    EXPECT_FALSE(std::filesystem::exists(node.Path("ALLADS.UND")));
     EXPECT_NE(node.ReadFile("ERROR.LOG").find("I/O ERROR      :Disk write error"),
               std::string::npos);
   }
+}
+
+// Every file in the node's directory, the journal of a store among them.
+using DiskImage = std::map<std::string, std::string>;
+
+DiskImage TakeImage(const ScratchDir& node) {
+  DiskImage image;
+  for (const auto& entry : std::filesystem::directory_iterator(node.Path(".")))
+    if (entry.is_regular_file())
+      image[entry.path().filename().string()] = node.ReadFile(entry.path().filename().string());
+  return image;
+}
+
+void PutImage(const ScratchDir& node, const DiskImage& image) {
+  for (const auto& entry : std::filesystem::directory_iterator(node.Path(".")))
+    if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+  for (const auto& [name, bytes] : image) node.WriteFile(name, bytes);
+}
+
+// A store killed right after any of its changes to the disk, however far it got: the next
+// store first puts back what the killed one wrote before it counted, so the files hold the
+// killed advertisement in all five places or in none, and no journal stays behind.
+TEST_F(AdvertisementTest, AStoreKilledAfterAnyOfItsChangesIsPutBackByTheNextStore) {
+  const std::string killed_ad = "A" + Typed({"killed", "", "", "", "", ""}) + "Y";
+  const std::string next_ad = "A" + Typed({"next", "a longer sysop name", "", "", "", ""}) + "Y";
+  auto store = [&](const std::string& keys) {
+    StartRun();
+    host.ForgetKeys();
+    TypeAfterLogOn(keys + "Q");
+    EXPECT_EQ(RunDoor(), 0);
+  };
+  StoreEarlierAdvertisement(node);
+  const DiskImage before = TakeImage(node);
+  store(next_ad);
+  const StoredFiles without = Stored(node);
+  PutImage(node, before);
+  store(killed_ad + next_ad);
+  const StoredFiles with = Stored(node);
+
+  PutImage(node, before);
+  std::vector<DiskImage> kills;
+  {
+    FaultyFiles disk(host.RealFiles());
+    disk.AfterEachChange([&] { kills.push_back(TakeImage(node)); });
+    host.UseFiles(&disk);
+    store(killed_ad);
+    host.UseFiles(nullptr);
+  }
+  ASSERT_GE(kills.size(), 12u);  // the journal's entries and the store's own writes
+  size_t put_back = 0;
+  for (size_t kill = 0; kill < kills.size(); ++kill) {
+    SCOPED_TRACE("killed after change " + std::to_string(kill + 1));
+    PutImage(node, kills[kill]);
+    if (kills[kill].contains("ALLADS.UND")) ++put_back;
+    store(next_ad);
+    const StoredFiles after = Stored(node);
+    EXPECT_TRUE(after == without || after == with) << ::testing::PrintToString(after);
+    EXPECT_FALSE(std::filesystem::exists(node.Path("ALLADS.UND")));
+  }
+  EXPECT_GE(put_back, 6u);
 }
 
 // Every file is opened before any is written: one that cannot be leaves all as they were.
@@ -429,8 +494,9 @@ TEST_F(AdvertisementTest, ACallerWhoHangsUpWhileTheDoorWaitsForALockEndsTheCall)
   StoreEarlierAdvertisement(node);
   node.WriteFile("VEK1.CTL", "BBSTYPE DOORSYS\r\n");
   // An hour left (line 19): the hangup, not the time, must end this call.
-  node.WriteFile("DOOR.SYS", "COM1:\r\n\r\n\r\n\r\n19200\r\n\r\n\r\n\r\n\r\nJoe Caller\r\n"
-                             "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n60\r\n");
+  node.WriteFile("DOOR.SYS",
+                 "COM1:\r\n\r\n\r\n\r\n19200\r\n\r\n\r\n\r\n\r\nJoe Caller\r\n"
+                 "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n60\r\n");
   const StoredFiles before = Stored(node);
   OtherNodesLock other(node.Path("VEKBBS.LOG"));
   CallerTerminal caller;
