@@ -19,9 +19,11 @@ import pty
 import resource
 import select
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import shutil
 import time
 import tty
@@ -36,6 +38,7 @@ LABELS = ("BBS Name          : ", "Sysop Name        : ", "Phone Numbers     : "
           "Hours             : ", "Baud Rates        : ", "Other Information : ")
 SAUCE = "\x1aSAUCE00" + "s" * 121  # what an ANSI editor leaves after a drawing
 STORED = ("ALLADS.ASC", "ALLADS.ANS", "VEKBBS.LOG", "LASTAD.ASC", "LASTAD.ANS")
+FIELDS = ("sysop", "555", "24h", "9600", "none")  # every field the caller types after the name
 
 
 def wait_for(condition, what):
@@ -80,25 +83,62 @@ def empty_files(node, where=""):
 
 
 class Door:
-    """The door on the caller's line: a pty whose master end this test holds."""
+    """The door on the caller's line, whose far end this test holds: a pty the door opens
+    (wire "tty"), that pty as the door's own terminal and stdio, as Mystic starts it ("stdio"),
+    or a socket the door connects to ("tcp", "unix"). The local screen's lines go to
+    screen_log when it is given."""
 
-    def __init__(self, vekbbs, node, limit=None, options=()):
-        self.master, slave = pty.openpty()
-        tty.setraw(slave)
-        self.slave = slave
+    def __init__(self, vekbbs, node, limit=None, options=(), wire="tty", screen_log=None,
+                 rip=True):
         self.seen = b""
+        self.slave = self.connection = None
+        listener = None
+        if wire in ("tty", "stdio"):
+            self.master, self.slave = pty.openpty()
+            tty.setraw(self.slave)
+            line = f"tty:{os.ttyname(self.slave)}" if wire == "tty" else "stdio"
+        elif wire == "tcp":
+            listener = socket.create_server(("127.0.0.1", 0))
+            line = f"tcp:127.0.0.1:{listener.getsockname()[1]}"
+        else:
+            place = tempfile.mkdtemp(prefix="vek-wire-")
+            listener = socket.socket(socket.AF_UNIX)
+            listener.bind(os.path.join(place, "line"))
+            listener.listen()
+            line = f"unix:{os.path.join(place, 'line')}"
 
-        def limit_size():
+        def start():
             if limit is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            if wire == "stdio":
+                os.setsid()
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
+        terminal = self.slave if wire == "stdio" else subprocess.DEVNULL
+        log = open(screen_log, "wb") if screen_log else subprocess.DEVNULL
         # subprocess gives the child the default action for SIGXFSZ, as a shell would.
-        self.process = subprocess.Popen(
-            [vekbbs, "/M1", "--headless", f"--com1=tty:{os.ttyname(slave)}", *options],
-            cwd=node, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=limit_size)
-        # A terminal without RIP answers the door's query, so the door need not wait it out.
-        self.answer("\x1b[!", "no RIP, thanks")
+        try:
+            self.process = subprocess.Popen(
+                [vekbbs, "/M1", "--headless", f"--com1={line}", *options],
+                cwd=node, stdin=terminal, stdout=terminal, stderr=log, preexec_fn=start)
+        finally:
+            if screen_log:
+                log.close()
+        if listener is not None:
+            listener.settimeout(TIMEOUT)
+            try:
+                self.connection, _ = listener.accept()
+            except socket.timeout:
+                self.process.kill()
+                raise AssertionError(f"the door never connected to {line}")
+            finally:
+                listener.close()
+                if wire == "unix":
+                    shutil.rmtree(place, ignore_errors=True)
+            self.master = self.connection.fileno()
+        if rip:
+            # A terminal without RIP answers the door's query, so the door need not wait it out.
+            self.answer("\x1b[!", "no RIP, thanks")
 
     def shows(self, text):
         """Waits until the caller has been sent text since the last wait."""
@@ -126,7 +166,7 @@ class Door:
     def enter(self, name):
         """Enters an advertisement up to the question."""
         self.answer("What would you like to do?", "A")
-        self.answer("Enter Your BBS Name", f"{name}\rsysop\r555\r24h\r9600\rnone\r")
+        self.answer("Enter Your BBS Name", "".join(field + "\r" for field in (name, *FIELDS)))
         self.shows("Is this Okay?")
 
     def store(self, name):
@@ -137,6 +177,9 @@ class Door:
         """Waits for the door to end, taking what it still sends, as a caller's modem does."""
         deadline = time.monotonic() + TIMEOUT
         while self.process.poll() is None and time.monotonic() < deadline:
+            if self.master is None:
+                time.sleep(POLL)
+                continue
             ready, _, _ = select.select([self.master], [], [], POLL)
             if ready:
                 try:
@@ -153,12 +196,22 @@ class Door:
         self.answer("What would you like to do?", "Q")
         return self.exit_code()
 
+    def hang_up(self):
+        """The caller goes: the pty's master end or the socket is closed."""
+        if self.connection is not None:
+            self.connection.close()
+        else:
+            os.close(self.master)
+        self.master = None
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        os.close(self.master)
-        os.close(self.slave)
+        if self.master is not None:
+            self.hang_up()
+        if self.slave is not None:
+            os.close(self.slave)
 
 
 def blocks(text, ansi):
@@ -186,7 +239,12 @@ def whole(node, where=""):
     names = blocks(read(node, where + "ALLADS.ASC"), False)
     assert blocks(ansi[:mark], True) == names, "the two files of all advertisements differ"
     log = read(node, where + "VEKBBS.LOG")
-    assert log == "".join(f"JOE CALLER : {name}\r\n" * 2 for name in names), f"log {log!r}"
+    expected = "".join(f"JOE CALLER : {name}\r\n" * 2 for name in names)
+    if log != expected:
+        at = next((n for n, (a, b) in enumerate(zip(log, expected)) if a != b),
+                  min(len(log), len(expected)))
+        raise AssertionError(f"log {log[at - 40:at + 80]!r} at byte {at}, not "
+                             f"{expected[at - 40:at + 80]!r}")
     last = [blocks(read(node, where + name), name.endswith(".ANS"))
             for name in ("LASTAD.ASC", "LASTAD.ANS")]
     assert last[0] == last[1] == names[-1:], f"last advertisement {last} of {names}"
