@@ -46,6 +46,7 @@ WORKERS = 4  # nodes served at once, each by its own sequence of calls
 STOPS = 36  # moments for each stop signal
 KILLS = 48
 WIRES = ("tty", "stdio", "tcp", "unix")
+DRIVERS = ("uart", "fossil")
 MENU = "What would you like to do?"
 PAGE = "]on-stop ? "
 REVIEW = "Is this Okay?"
@@ -89,6 +90,11 @@ def set_graphics(node, graphics):
     write(node, "DOOR.SYS", "\r\n".join(lines))
 
 
+def set_driver(node, driver):
+    """The door's own UART driver, or the FOSSIL service."""
+    write(node, "VEK1.CTL", "BBSTYPE DOORSYS\r\n" + ("FOSSIL\r\n" if driver == "fossil" else ""))
+
+
 def files_left(node, *allowed):
     """The files of the node, which must be the door's own and those allowed."""
     names = set(os.listdir(node))
@@ -107,12 +113,12 @@ def deliver(door, fault):
         door.process.send_signal(fault)
 
 
-def ended(door, fault=None, delivered=False):
+def ended(door, fault=None, delivered=False, taking=True):
     """Delivers fault unless it was; gives the exit code and the seconds from the fault to the
-    door's end."""
+    door's end. A caller who stopped taking what the door sends takes nothing more."""
     if not delivered:
         deliver(door, fault)
-    code = door.exit_code()
+    code = door.exit_code(taking)
     took = time.monotonic() - door.faulted
     assert took < BOUND, f"the door took {took:.2f} s to end"
     return code, took
@@ -124,9 +130,9 @@ def screen(path):
 
 
 def run_parallel(work, jobs):
-    """work(job) for each job, on WORKERS processes at once (each door's start forks, which a
-    thread must not do); each gives its report's lines and failures."""
-    with multiprocessing.get_context("fork").Pool(WORKERS) as pool:
+    """work(job) for each job, all at once on processes of their own (each door's start forks,
+    which a thread must not do); each gives its report's lines and failures."""
+    with multiprocessing.get_context("fork").Pool(len(jobs)) as pool:
         results = pool.map(work, jobs)
     failures = 0
     for lines, failed in results:
@@ -231,12 +237,14 @@ def stop_moments(vekbbs, job):
     steps = whole_call([f"caller {worker}.{n}" for n in range(3)])
     ends = list(itertools.accumulate(step.weight for step in steps))
     errors = read(node, "ERROR.LOG") or ""
-    for number, (place, fraction, wire) in enumerate(moments):
+    for number, (place, fraction, wire, driver) in enumerate(moments):
+        set_driver(node, driver)
         index = bisect.bisect_right(ends, place * ends[-1])
         delay = fraction * spans[index]
         step = steps[index]
         hang_up = stop == signal.SIGHUP and wire == "stdio"
-        what = f"{signal.Signals(stop).name} on {wire} at {step.phase} +{delay * 1000:.1f} ms"
+        what = (f"{signal.Signals(stop).name} on {wire} ({driver}) at {step.phase} "
+                f"+{delay * 1000:.1f} ms")
         log = os.path.join(root, f"screen-{worker}-{number}.txt")
         try:
             door = Door(vekbbs, node, wire=wire, screen_log=log, rip=False)
@@ -295,8 +303,12 @@ def whole_or_none(node):
 
 # --- hang-ups at every prompt and listing ---------------------------------------------------
 
-def hang_up_points():
-    """(where, graphics, steps of (expect, send) before it, the text the caller waits for)."""
+STALL = 1.0  # seconds a caller stops taking a listing before the fault
+
+
+def fault_points():
+    """(where, graphics, steps of (expect, send) before it, the text the caller waits for or
+    None to stop taking what the door sends, the fault, whether the node holds long files)."""
     rip = ("\x1b[!", "no RIP, thanks")
     entry = [rip, (MENU, "A")]
     typed = list(zip(PROMPTS, ("hung", *FIELDS)))
@@ -322,35 +334,56 @@ def hang_up_points():
                            (f"{what}, non-stop", graphics, shown + [(PAGE, "N")], line)]
                 shown = shown + [(PAGE, "N")]
             points.append((f"{what}'s closing prompt", graphics, shown, closing))
+    points = [point + (None, False) for point in points]
+    # Long enough to fill every buffer on the way, so that the door waits to send.
+    stalled = ("the list of all ads, to a caller who stopped taking it", "GR",
+               [rip, (MENU, "R"), (PAGE, "N")], None)
+    points += [stalled + (fault, True) for fault in (None, signal.SIGHUP, signal.SIGTERM)]
     return points
 
 
-def hang_ups(vekbbs, job):
-    root, wire = job
+def point_faults(vekbbs, job):
+    """The faults of fault_points on one kind of line, each in a call of its own."""
+    root, wire, driver = job
     lines, failures = [], 0
-    node = filled_node(root, 300)
-    for number, (where, graphics, steps, waits_for) in enumerate(hang_up_points()):
-        what = f"hang-up on {wire} at {where} ({graphics})"
+    nodes = {False: filled_node(root, 300), True: filled_node(root, 3000)}
+    for node in nodes.values():
+        set_driver(node, driver)
+    for number, (where, graphics, steps, waits_for, fault, long) in enumerate(fault_points()):
+        name = signal.Signals(fault).name if fault else "hang-up"
+        what = f"{name} on {wire} ({driver}) at {where} ({graphics})"
         log = os.path.join(root, f"screen-{wire}-{number}.txt")
+        node = nodes[long]
         set_graphics(node, graphics)
         names = whole(node)
         before = {name: read(node, name) for name in STORED}
+        errors = read(node, "ERROR.LOG") or ""
+        carrier = fault is None or (fault == signal.SIGHUP and wire == "stdio")
         try:
             door = Door(vekbbs, node, wire=wire, screen_log=log, rip=False)
             try:
                 for expect, send in steps:
                     door.answer(expect, send)
-                door.shows(waits_for)
-                code, took = ended(door, None)
+                if waits_for is None:
+                    time.sleep(STALL)
+                else:
+                    door.shows(waits_for)
+                code, took = ended(door, fault, taking=waits_for is not None)
             finally:
                 door.close()
-            assert code == 0, f"exit code {code}"
-            assert CARRIER_DROPPED in screen(log), "no carrier notice on the local screen"
+            assert code == (0 if carrier else 255), f"exit code {code}"
             if where == "the store":
                 assert whole(node) in (names, names + ["hung"]), "the store"
             else:
                 assert {name: read(node, name) for name in STORED} == before, "a file changed"
-            files_left(node)
+            if carrier:
+                assert CARRIER_DROPPED in screen(log), "no carrier notice on the local screen"
+                assert (read(node, "ERROR.LOG") or "") == errors, "ERROR.LOG written"
+            else:
+                grown = read(node, "ERROR.LOG") or ""
+                assert grown.startswith(errors) and CTRL_BREAK_ENTRY.fullmatch(
+                    grown[len(errors):]), f"ERROR.LOG entry {grown[len(errors):]!r}"
+            files_left(node, *(["ERROR.LOG"] if read(node, "ERROR.LOG") else []))
             lines.append(f"ok   {what}: {code} in {took:.2f} s")
         except (AssertionError, OSError) as failure:
             failures += 1
@@ -455,14 +488,15 @@ def main():
             print(f"seed {seed}")
             # Spread over the whole call: one moment in each of as many stretches of it.
             rng = random.Random(seed)
-            moments = [((n + rng.random()) / STOPS, rng.uniform(0, 1.25), rng.choice(WIRES))
-                       for n in range(STOPS)]
+            moments = [((n + rng.random()) / STOPS, rng.uniform(0, 1.25), rng.choice(WIRES),
+                        rng.choice(DRIVERS)) for n in range(STOPS)]
             failures = run_parallel(functools.partial(stop_moments, vekbbs),
                                     [(root, worker, stop, moments[worker::WORKERS])
                                      for worker in range(WORKERS)])
         elif case == "hangups":
-            failures = run_parallel(functools.partial(hang_ups, vekbbs),
-                                    [(root, wire) for wire in WIRES])
+            failures = run_parallel(functools.partial(point_faults, vekbbs),
+                                    [(root, wire, driver)
+                                     for wire in WIRES for driver in DRIVERS])
         else:
             print(f"seed {seed}")
             failures = run_parallel(functools.partial(kills, vekbbs),

@@ -173,11 +173,12 @@ class Door:
         self.enter(name)
         self.type("Y")
 
-    def exit_code(self):
-        """Waits for the door to end, taking what it still sends, as a caller's modem does."""
+    def exit_code(self, taking=True):
+        """Waits for the door to end, taking what it still sends, as a caller's modem does,
+        unless the caller has stopped taking it."""
         deadline = time.monotonic() + TIMEOUT
         while self.process.poll() is None and time.monotonic() < deadline:
-            if self.master is None:
+            if self.master is None or not taking:
                 time.sleep(POLL)
                 continue
             ready, _, _ = select.select([self.master], [], [], POLL)
