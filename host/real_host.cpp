@@ -181,7 +181,7 @@ void RealHost::CheckStopRequest() {
   terminal_hung_up_ = true;
   bool told = false;
   for (int i = 0; i < kPorts; ++i) {
-    if (!on_terminal_[i] || wires_[i] == nullptr) continue;
+    if (!(on_terminal_[i] || controlling_terminal_[i]) || wires_[i] == nullptr) continue;
     wires_[i]->HangUp();
     told = true;
   }
@@ -292,6 +292,12 @@ ComWire* RealHost::Wire(int port) {
   if (wire == nullptr) {
     WriteScreenLine("COM" + std::to_string(port) + ": cannot open " + written + ": " + reason);
     wire = FdWire::WithoutFarEnd();
+  }
+  // A BBS may make the caller's pty the program's controlling terminal and name it as the line
+  // with stdio elsewhere: the kernel's SIGHUP then comes with the hang-up.
+  if (!on_terminal_[port - 1] && wire->IsControllingTerminal()) {
+    controlling_terminal_[port - 1] = true;
+    SetHangUpIsCarrierLoss(true);
   }
   if (on_terminal_[port - 1]) {
     if (terminal_hung_up_) wire->HangUp();

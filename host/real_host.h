@@ -95,6 +95,9 @@ class RealHost final : public Host {
   StandardError standard_error_ = StandardError::kUnknown;  // known again when the wiring changes
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
+  // Ports whose wire, opened, is the program's controlling terminal: its SIGHUP is the caller's
+  // hang-up too.
+  std::array<bool, kPorts> controlling_terminal_{};
   bool terminal_hung_up_ = false;
   // The wires opened so far, for the turns of a busy loop to look at quickly.
   std::array<FdWire*, kPorts> open_wires_{};

@@ -250,11 +250,11 @@ class StdioCallerTest : public testing::Test {
  protected:
   static constexpr int kCarrierLost = 7;
 
-  [[noreturn]] static void RunChild(bool open_line) {
+  [[noreturn]] static void RunChild(bool open_line, const std::string& line) {
     setenv("TERM", "xterm", 1);
     StartRun();
     HostOptions options;
-    options.ComWires[1] = "stdio";
+    options.ComWires[1] = line;
     RealHost host(options);
     AttachHost(&host);
     host.Start();
@@ -304,13 +304,23 @@ class StdioCallerTest : public testing::Test {
     return -1;
   }
 
-  void Start(bool open_line) {
+  // With line_by_name the terminal is the program's controlling terminal and its line, named
+  // by its path, but not its stdio.
+  void Start(bool open_line, bool line_by_name = false) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     ASSERT_GE(child_, 0);
-    if (child_ == 0) RunChild(open_line);
+    if (child_ == 0) {
+      if (!line_by_name) RunChild(open_line, "stdio");
+      const char* path = ttyname(STDIN_FILENO);
+      if (path == nullptr) std::_Exit(3);
+      const std::string line = std::string("tty:") + path;
+      const int null = open("/dev/null", O_RDWR);
+      for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+      RunChild(open_line, line);
+    }
     fcntl(master_, F_SETFL, O_NONBLOCK);
   }
 
@@ -341,6 +351,18 @@ TEST_F(StdioCallerTest, TheLineIsRawAndSighupIsALostCarrier) {
 
 TEST_F(StdioCallerTest, TheTerminalClosingIsALostCarrier) {
   Start(true);
+  ASSERT_TRUE(WaitFor("ready")) << output_;
+  close(master_);
+  master_ = -1;
+  const int status = WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), kCarrierLost);
+}
+
+// A BBS that makes the caller's pty the door's controlling terminal and names it as the line:
+// the SIGHUP that comes with the hang-up is the lost carrier too, not a request to stop.
+TEST_F(StdioCallerTest, TheControllingTerminalClosingIsALostCarrier) {
+  Start(true, true);
   ASSERT_TRUE(WaitFor("ready")) << output_;
   close(master_);
   master_ = -1;
