@@ -8,8 +8,8 @@
 stops: the signal at a few dozen random moments of a whole call (log-on, the menu, the
 listings, each field as it is typed, the review, the stores of ads entered back to back), on
 each kind of line. A stop signal is the machine's Ctrl-Break: the door ends with exit code 255
-and one ERROR.LOG entry. A SIGHUP when the caller's line is the door's own terminal is the
-caller hanging up instead: a lost carrier, exit code 0.
+and one ERROR.LOG entry. A SIGHUP when the caller's line is the door's controlling terminal
+is the caller hanging up instead: a lost carrier, exit code 0.
 
 hangups: the caller hangs up at every prompt and during every listing, on each kind of line:
 the door ends as for a lost carrier, with exit code 0, and the files are as they were.
@@ -45,7 +45,9 @@ BOUND = 5.0  # seconds from a fault to the door's end
 WORKERS = 4  # nodes served at once, each by its own sequence of calls
 STOPS = 36  # moments for each stop signal
 KILLS = 48
-WIRES = ("tty", "stdio", "tcp", "unix")
+WIRES = ("tty", "ctty", "stdio", "tcp", "unix")
+# Lines that are the door's controlling terminal: a SIGHUP there is the caller hanging up.
+TERMINALS = ("ctty", "stdio")
 DRIVERS = ("uart", "fossil")
 MENU = "What would you like to do?"
 PAGE = "]on-stop ? "
@@ -242,7 +244,7 @@ def stop_moments(vekbbs, job):
         index = bisect.bisect_right(ends, place * ends[-1])
         delay = fraction * spans[index]
         step = steps[index]
-        hang_up = stop == signal.SIGHUP and wire == "stdio"
+        hang_up = stop == signal.SIGHUP and wire in TERMINALS
         what = (f"{signal.Signals(stop).name} on {wire} ({driver}) at {step.phase} "
                 f"+{delay * 1000:.1f} ms")
         log = os.path.join(root, f"screen-{worker}-{number}.txt")
@@ -358,7 +360,7 @@ def point_faults(vekbbs, job):
         names = whole(node)
         before = {name: read(node, name) for name in STORED}
         errors = read(node, "ERROR.LOG") or ""
-        carrier = fault is None or (fault == signal.SIGHUP and wire == "stdio")
+        carrier = fault is None or (fault == signal.SIGHUP and wire in TERMINALS)
         try:
             door = Door(vekbbs, node, wire=wire, screen_log=log, rip=False)
             try:

@@ -84,19 +84,20 @@ def empty_files(node, where=""):
 
 class Door:
     """The door on the caller's line, whose far end this test holds: a pty the door opens
-    (wire "tty"), that pty as the door's own terminal and stdio, as Mystic starts it ("stdio"),
-    or a socket the door connects to ("tcp", "unix"). The local screen's lines go to
-    screen_log when it is given."""
+    (wire "tty"), that pty as the door's controlling terminal too ("ctty"), or as its
+    controlling terminal and stdio, as Mystic starts it ("stdio"), or a socket the door
+    connects to ("tcp", "unix"). The local screen's lines go to screen_log when it is given."""
 
     def __init__(self, vekbbs, node, limit=None, options=(), wire="tty", screen_log=None,
                  rip=True):
         self.seen = b""
         self.slave = self.connection = None
         listener = None
-        if wire in ("tty", "stdio"):
+        if wire in ("tty", "ctty", "stdio"):
             self.master, self.slave = pty.openpty()
             tty.setraw(self.slave)
-            line = f"tty:{os.ttyname(self.slave)}" if wire == "tty" else "stdio"
+            path = os.ttyname(self.slave)
+            line = "stdio" if wire == "stdio" else f"tty:{path}"
         elif wire == "tcp":
             listener = socket.create_server(("127.0.0.1", 0))
             line = f"tcp:127.0.0.1:{listener.getsockname()[1]}"
@@ -113,6 +114,9 @@ class Door:
             if wire == "stdio":
                 os.setsid()
                 fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            elif wire == "ctty":
+                os.setsid()
+                os.close(os.open(path, os.O_RDWR))  # a session's first terminal opened
 
         terminal = self.slave if wire == "stdio" else subprocess.DEVNULL
         log = open(screen_log, "wb") if screen_log else subprocess.DEVNULL
