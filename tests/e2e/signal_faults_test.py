@@ -126,9 +126,15 @@ def ended(door, fault=None, delivered=False, taking=True):
     return code, took
 
 
-def screen(path):
+def tail(path):
     with open(path, "rb") as f:
-        return f.read()
+        return f.read()[-160:]
+
+
+def carrier_lost(screen_log):
+    """Whether the local screen told of a lost carrier."""
+    with open(screen_log, "rb") as f:
+        return CARRIER_DROPPED in f.read()
 
 
 def run_parallel(work, jobs):
@@ -269,7 +275,7 @@ def stop_moments(vekbbs, job):
             kept = "stored" if now == names + stored and maybe else "not stored" if maybe else ""
             names = now
             if hang_up:
-                assert CARRIER_DROPPED in screen(log), "no carrier notice on the local screen"
+                assert carrier_lost(log), f"no lost carrier on the local screen: {tail(log)!r}"
                 assert (read(node, "ERROR.LOG") or "") == errors, "ERROR.LOG written"
             else:
                 grown = read(node, "ERROR.LOG") or ""
@@ -354,7 +360,7 @@ def point_faults(vekbbs, job):
     for number, (where, graphics, steps, waits_for, fault, long) in enumerate(fault_points()):
         name = signal.Signals(fault).name if fault else "hang-up"
         what = f"{name} on {wire} ({driver}) at {where} ({graphics})"
-        log = os.path.join(root, f"screen-{wire}-{number}.txt")
+        log = os.path.join(root, f"screen-{wire}-{driver}-{number}.txt")
         node = nodes[long]
         set_graphics(node, graphics)
         names = whole(node)
@@ -379,7 +385,7 @@ def point_faults(vekbbs, job):
             else:
                 assert {name: read(node, name) for name in STORED} == before, "a file changed"
             if carrier:
-                assert CARRIER_DROPPED in screen(log), "no carrier notice on the local screen"
+                assert carrier_lost(log), f"no lost carrier on the local screen: {tail(log)!r}"
                 assert (read(node, "ERROR.LOG") or "") == errors, "ERROR.LOG written"
             else:
                 grown = read(node, "ERROR.LOG") or ""
