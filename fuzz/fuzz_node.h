@@ -8,20 +8,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vek {
 
-// Made once per process, so fuzzers running side by side never share files.
+// Made once per process, so fuzzers running side by side never share files, and removed when
+// the fuzzer ends normally (one that crashed leaves it, to be looked at).
 inline void EnterFuzzNode() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vek-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+  static std::string directory =
+      (std::filesystem::temp_directory_path() / "vek-fuzz-XXXXXX").string();
+  if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) {
     std::perror("vek fuzz: no scratch directory");
     std::abort();
   }
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  });
 }
 
 inline void WriteNodeFile(std::string_view name, std::string_view bytes) {

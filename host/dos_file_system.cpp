@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -412,6 +415,7 @@ uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& hand
   if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
   // DOS does not create over a read-only file, so a replacement must not get past one either.
   if (IsReadOnlyFile(path)) return kAccessDenied;
+  DeleteLeftovers(name);
   std::string pattern = path + ".XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -422,6 +426,30 @@ uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& hand
   created = pattern;
   handle = AddHandle(fd);
   return 0;
+}
+
+// CreateBeside's names: the file's own and a full stop with six letters or digits after it.
+void PosixDosFileSystem::DeleteLeftovers(std::string_view name) {
+  std::string path;
+  if (ResolveForCreate(name, path) != 0) return;
+  const std::filesystem::path file(path);
+  const std::string own = file.filename().string() + ".";
+  const std::string directory = file.has_parent_path() ? file.parent_path().string() : ".";
+  DIR* entries = opendir(directory.c_str());
+  if (entries == nullptr) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view found(entry->d_name);
+    if (found.size() != own.size() + 6 || !found.starts_with(own)) continue;
+    const std::string_view tail = found.substr(own.size());
+    if (!std::ranges::all_of(tail, [](unsigned char c) { return std::isalnum(c) != 0; })) continue;
+    const std::string leftover = directory + "/" + std::string(found);
+    struct stat status = {};
+    if (lstat(leftover.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (now - status.st_mtime < kLeftoverAge) continue;
+    unlink(leftover.c_str());
+  }
+  closedir(entries);
 }
 
 uint16_t PosixDosFileSystem::Replace(std::string_view from, std::string_view to) {

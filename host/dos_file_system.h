@@ -32,6 +32,7 @@ class PosixDosFileSystem final : public DosFileSystem {
   uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override;
   uint16_t Replace(std::string_view from, std::string_view to) override;
   uint16_t Delete(std::string_view name) override;
+  void DeleteLeftovers(std::string_view name) override;
   std::string NameNote(std::string_view name) override;
 
   // Names on drive `letter` (A to Z, either case) are found under `directory` from now on.

@@ -45,6 +45,11 @@ class DosFileSystem {
   // Puts the file `from` in the place of `to` in one step: a reader sees the old file or the
   // new one, never a part. `to` is found as Create finds a name.
   virtual uint16_t Replace(std::string_view from, std::string_view to) = 0;
+  // Deletes what a replacement of `name` that never took its place (its program was killed)
+  // left beside it: files CreateBeside made for `name` that have not changed for
+  // kLeftoverAge, so that a replacement still being written is not touched.
+  static constexpr int kLeftoverAge = 60;  // seconds
+  virtual void DeleteLeftovers(std::string_view /*name*/) {}
   virtual uint16_t Delete(std::string_view name) = 0;
 
   // A line for the sysop when a name cannot work on this machine for a cause DOS did not

@@ -8,6 +8,7 @@
 
 #include "tests/support/scratch_dir.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,10 @@ TEST_F(DosFileSystemTest, AFullDiskIsADiskWriteError) {
 }
 
 TEST_F(DosFileSystemTest, AFileMadeBesideTakesTheNamesPlaceInOneStep) {
+  // An old one that a killed program left goes when the next is made.
+  const fs::path leftover = root_ / "Node1" / "Sub" / "file.txt.Old123";
+  WriteFile(leftover, "left");
+  fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
   DosHandle handle = -1;
   std::string created;
   ASSERT_EQ(files_.CreateBeside(Dos("NODE1\\SUB\\FILE.TXT"), handle, created), 0);
@@ -214,6 +219,28 @@ TEST_F(DosFileSystemTest, AFileMadeBesideTakesTheNamesPlaceInOneStep) {
   EXPECT_EQ(Entries(root_ / "Node1" / "Sub"), std::set<std::string>{"file.txt"});
   EXPECT_EQ(ReadFile(root_ / "Node1" / "Sub" / "file.txt"), "new");
   EXPECT_EQ(files_.CreateBeside(Dos("NODE2\\FILE.TXT"), handle, created), 3);
+}
+
+// What a killed replacement left beside a file goes once it has lain untouched for a minute;
+// a replacement still being written, and every other name, stay.
+TEST_F(DosFileSystemTest, LeftoversOfAReplacementGoOnceTheyAreOld) {
+  const fs::path sub = root_ / "Node1" / "Sub";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  const std::string aged[] = {"file.txt.Ab12Z9", "file.txt.zzzzzz",  "file.txt.abc",
+                              "file.txt.abc-12", "other.txt.Ab12Z9", "file.txt.Ab12Z9x"};
+  for (const std::string& name : aged) {
+    WriteFile(sub / name, "left");
+    fs::last_write_time(sub / name, old);
+  }
+  WriteFile(sub / "file.txt.fresh1", "being written");
+  fs::create_directory(sub / "file.txt.dir123");
+  fs::last_write_time(sub / "file.txt.dir123", old);
+
+  files_.DeleteLeftovers(Dos("NODE1\\SUB\\FILE.TXT"));
+  EXPECT_EQ(Entries(sub), (std::set<std::string>{"file.txt", "file.txt.abc", "file.txt.abc-12",
+                                                 "other.txt.Ab12Z9", "file.txt.Ab12Z9x",
+                                                 "file.txt.fresh1", "file.txt.dir123"}));
+  files_.DeleteLeftovers(Dos("NODE2\\FILE.TXT"));  // no such directory: nothing to do
 }
 
 // Permissions mean nothing to root, so a test run as root looks through another user's eyes.

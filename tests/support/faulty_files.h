@@ -71,6 +71,7 @@ class FaultyFiles final : public DosFileSystem {
     return Changed(real_.Replace(from, to));
   }
   uint16_t Delete(std::string_view n) override { return Changed(real_.Delete(n)); }
+  void DeleteLeftovers(std::string_view n) override { real_.DeleteLeftovers(n); }
   std::string NameNote(std::string_view n) override { return real_.NameNote(n); }
 
  private:

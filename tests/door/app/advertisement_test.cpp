@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -423,9 +424,15 @@ TEST_F(AdvertisementTest, LastAdvertisementFilesAreWrittenThroughTheirNames) {
   const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                     std::filesystem::perms::group_read;
   std::filesystem::permissions(node.Path("LASTAD.ANS"), mode);
+  // What an earlier version killed while it replaced the file left beside it.
+  node.WriteFile("LASTAD.ANS.k9QzX1", "half");
+  std::filesystem::last_write_time(
+      node.Path("LASTAD.ANS.k9QzX1"),
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   const std::vector<std::string> answers = {"linked", "", "", "", "", ""};
   TypeAfterLogOn("A" + Typed(answers) + "YQ");
   EXPECT_EQ(RunDoor(), 0);
+  EXPECT_FALSE(std::filesystem::exists(node.Path("LASTAD.ANS.k9QzX1")));
   EXPECT_TRUE(std::filesystem::is_symlink(node.Path("LASTAD.ASC")));
   EXPECT_EQ(node.ReadFile("NODE2/LASTAD.ASC"), AsciiBlock(answers));
   EXPECT_EQ(node.ReadFile("LASTAD.ANS"), AnsiBlock(answers));
