@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/app/coded_text.h"
 #include "door/app/door_main.h"
@@ -20,6 +21,7 @@ namespace vek {
 namespace {
 
 constexpr size_t kFields = 6;
+constexpr uint16_t kFileNotFound = 2;
 using Advertisement = std::array<String255, kFields>;
 enum Field { kBbsName, kSysopName, kPhoneNumbers, kHours, kBaudRates, kOtherInformation };
 
@@ -172,6 +174,29 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
 }
 
 }  // namespace
+
+void PutBackKilledStore() {
+  const std::string journal = JournalName(ProgramSettings.AllAdsAsciiPath);
+  if (!TheHost().Files().Exists(journal)) return;
+  AdvertisementFiles files;
+  files.AllAnsi.Assign(ProgramSettings.AllAdsAnsiPath);
+  files.AllAscii.Assign(ProgramSettings.AllAdsAsciiPath);
+  files.Log.Assign(ProgramSettings.LogFilePath);
+  files.LastAnsi.Assign(ProgramSettings.LastAdAnsiPath);
+  files.LastAscii.Assign(ProgramSettings.LastAdAsciiPath);
+  // Opened to be appended to, which changes nothing by itself. A file that is missing holds
+  // nothing to put back; one that cannot be opened leaves the journal to the next store.
+  std::vector<TextFile*> open;
+  for (TextFile* file : files.Stored()) {
+    const uint16_t error = file->TryAppend();
+    if (error == 0) open.push_back(file);
+    if (error != 0 && error != kFileNotFound) return;
+  }
+  for (TextFile* file : open) file->Lock(EndCallIfDue);
+  files.Journal.Assign(journal);
+  files.Journal.Recover(open);  // a journal that cannot be put back now waits for the next store
+  for (TextFile* file : open) file->Close();
+}
 
 void AddAdvertisement() {
   AdvertisementFiles files;

@@ -5,4 +5,9 @@ namespace vek {
 
 void AddAdvertisement();
 
+// A store killed part way leaves the files as it stopped, with its journal beside them, until
+// the next store puts them back. The listings put them back first, so that a caller never
+// sees half an advertisement.
+void PutBackKilledStore();
+
 }  // namespace vek

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "door/app/advertisement.h"
 #include "door/app/coded_text.h"
 #include "door/app/settings.h"
 #include "door/base/door_context.h"
@@ -48,11 +49,13 @@ std::string_view ForDisplay(std::string_view ansi, std::string_view ascii) {
 }  // namespace
 
 void ReadAdvertisements() {
+  PutBackKilledStore();
   ShowReadingScreen(kAllAdvertisements,
                     ForDisplay(ProgramSettings.AllAdsAnsiPath, ProgramSettings.AllAdsAsciiPath));
 }
 
 void ReadLastAdvertisement() {
+  PutBackKilledStore();
   ShowReadingScreen(kLastAdvertisement,
                     ForDisplay(ProgramSettings.LastAdAnsiPath, ProgramSettings.LastAdAsciiPath));
 }

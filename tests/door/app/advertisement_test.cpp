@@ -326,24 +326,26 @@ void PutImage(const ScratchDir& node, const DiskImage& image) {
 }
 
 // A store killed right after any of its changes to the disk, however far it got: the next
-// store first puts back what the killed one wrote before it counted, so the files hold the
-// killed advertisement in all five places or in none, and no journal stays behind.
-TEST_F(AdvertisementTest, AStoreKilledAfterAnyOfItsChangesIsPutBackByTheNextStore) {
+// store, or a caller's listing before it, first puts back what the killed one wrote before
+// it counted, so the files hold the killed advertisement in all five places or in none, and
+// no journal stays behind.
+TEST_F(AdvertisementTest, AStoreKilledAfterAnyOfItsChangesIsPutBackBeforeTheFilesAreUsed) {
   const std::string killed_ad = "A" + Typed({"killed", "", "", "", "", ""}) + "Y";
   const std::string next_ad = "A" + Typed({"next", "a longer sysop name", "", "", "", ""}) + "Y";
-  auto store = [&](const std::string& keys) {
+  auto run = [&](const std::string& keys) {
     StartRun();
     host.ForgetKeys();
     TypeAfterLogOn(keys + "Q");
     EXPECT_EQ(RunDoor(), 0);
+    return Stored(node);
   };
   StoreEarlierAdvertisement(node);
   const DiskImage before = TakeImage(node);
-  store(next_ad);
-  const StoredFiles without = Stored(node);
+  const StoredFiles untouched = Stored(node);
+  const StoredFiles next_alone = run(next_ad);
   PutImage(node, before);
-  store(killed_ad + next_ad);
-  const StoredFiles with = Stored(node);
+  const StoredFiles killed_alone = run(killed_ad);
+  const StoredFiles both = run(next_ad);
 
   PutImage(node, before);
   std::vector<DiskImage> kills;
@@ -351,19 +353,31 @@ TEST_F(AdvertisementTest, AStoreKilledAfterAnyOfItsChangesIsPutBackByTheNextStor
     FaultyFiles disk(host.RealFiles());
     disk.AfterEachChange([&] { kills.push_back(TakeImage(node)); });
     host.UseFiles(&disk);
-    store(killed_ad);
+    run(killed_ad);
     host.UseFiles(nullptr);
   }
   ASSERT_GE(kills.size(), 12u);  // the journal's entries and the store's own writes
+  struct Follower {
+    const char* Name;
+    std::string Keys;
+    StoredFiles Without, With;  // the files afterwards, the killed store not counted, counted
+  };
+  const Follower followers[] = {
+      {"the next store", next_ad, next_alone, both},
+      {"a listing of all", "R\r", untouched, killed_alone},
+      {"the last one shown", "L\r", untouched, killed_alone},
+  };
   size_t put_back = 0;
   for (size_t kill = 0; kill < kills.size(); ++kill) {
-    SCOPED_TRACE("killed after change " + std::to_string(kill + 1));
-    PutImage(node, kills[kill]);
     if (kills[kill].contains("ALLADS.UND")) ++put_back;
-    store(next_ad);
-    const StoredFiles after = Stored(node);
-    EXPECT_TRUE(after == without || after == with) << ::testing::PrintToString(after);
-    EXPECT_FALSE(std::filesystem::exists(node.Path("ALLADS.UND")));
+    for (const Follower& follower : followers) {
+      SCOPED_TRACE("killed after change " + std::to_string(kill + 1) + ", then " + follower.Name);
+      PutImage(node, kills[kill]);
+      const StoredFiles after = run(follower.Keys);
+      EXPECT_TRUE(after == follower.Without || after == follower.With)
+          << ::testing::PrintToString(after);
+      EXPECT_FALSE(std::filesystem::exists(node.Path("ALLADS.UND")));
+    }
   }
   EXPECT_GE(put_back, 6u);
 }
