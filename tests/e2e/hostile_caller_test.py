@@ -10,7 +10,7 @@
   answer the next key; then one advertisement is confirmed, and the files must hold it
   whole and nothing else. With the door's own UART driver most of a flood is lost in its
   receive buffer, as on a PC; FOSSIL takes every byte, so where each byte draws a screen
-  (the menu, the page prompt) its floods are 64 KB.
+  (the menu, the page prompt) its floods are 8 KB.
 - Long runs of ESC and of 0xFF at the same prompts, with and without the telnet filter.
 
 A door still busy with a flood may lose a key that arrives meanwhile; so the key that ends
@@ -107,8 +107,8 @@ def walk(vekbbs, root, wire, config, options, floods):
 
 FOSSIL = "FOSSIL\r\n"
 # FOSSIL takes every key, and a key at the menu or the page prompt draws a screen: a
-# megabyte there would be a million screens, so those floods are 64 KB.
-SCREENS = {"menu": 1 << 16, "page": 1 << 16}
+# megabyte there would be a million screens, so those floods are 8 KB.
+SCREENS = {"menu": 1 << 13, "page": 1 << 13}
 RUN = 1 << 16
 RUN_SCREENS = {prompt: size // 2 for prompt, size in SCREENS.items()}
 

@@ -43,7 +43,8 @@ class Line:
         except BlockingIOError:
             return False
         except OSError as error:
-            if error.errno != errno.EIO:
+            # A pty whose other side has gone, or a socket the door closed on unread bytes.
+            if error.errno not in (errno.EIO, errno.ECONNRESET):
                 raise
             data = b""
         if not data:
