@@ -12,6 +12,7 @@
   receive buffer, as on a PC; FOSSIL takes every byte, so where each byte draws a screen
   (the menu, the page prompt) its floods are 8 KB.
 - Long runs of ESC and of 0xFF at the same prompts, with and without the telnet filter.
+- A telnet caller who asks and asks and never reads the answers.
 
 A door still busy with a flood may lose a key that arrives meanwhile; so the key that ends
 a flood is sent again until the door answers it.
@@ -113,21 +114,47 @@ RUN = 1 << 16
 RUN_SCREENS = {prompt: size // 2 for prompt, size in SCREENS.items()}
 
 
+def unread_answers(vekbbs, root):
+    """A telnet caller asks DO of an option the door refuses, a megabyte of asking, and reads
+    none of the answers; then it reads again: it gets no more answers than a line holds, and
+    the door answers its next key."""
+    node = make_node(root)
+    empty_files(node)
+    write(node, "VEKBBS.HLP", "How to use the door.\r\n")
+    line = start(vekbbs, node, "socket", ("--telnet",))
+    try:
+        line.shows(MENU)
+        before = line.received
+        line.type(b"\xff\xfd\x1f" * (MEGABYTE // 3))
+        line.repeat(b"I", "How to use the door.")
+        came = line.received - before
+        assert came < 64 * 1024, f"{came} bytes of answers piled up for the caller"
+        code = line.repeat_until_end(b"Q")
+        assert code == 0, f"exit code {code}"
+        return line.received
+    finally:
+        line.close()
+
+
 def cases(seed):
-    """By name: what it does, the wire, the node configuration, options, the floods."""
+    """By name: what it does, and the call that does it."""
+    def walking(wire, config, options, floods):
+        return lambda vekbbs, root: walk(vekbbs, root, wire, config, options, floods)
     return {
-        "random-uart-pty": ("random bytes, UART driver on a pty", "pty", "", (),
-                            random_floods(seed, {})),
-        "random-fossil-socket": ("random bytes, FOSSIL on a socket", "socket", FOSSIL, (),
-                                 random_floods(seed, SCREENS)),
-        "runs-uart-pty": ("ESC and 0xFF runs, UART driver on a pty", "pty", "", (),
-                          runs(RUN, {})),
-        "runs-uart-telnet": ("ESC and 0xFF runs, UART driver, telnet on a socket", "socket", "",
-                             ("--telnet",), runs(RUN, {})),
-        "runs-fossil-telnet": ("ESC and 0xFF runs, FOSSIL, telnet on a socket", "socket",
-                               FOSSIL, ("--telnet",), runs(RUN, RUN_SCREENS)),
+        "random-uart-pty": ("random bytes, UART driver on a pty",
+                            walking("pty", "", (), random_floods(seed, {}))),
+        "random-fossil-socket": ("random bytes, FOSSIL on a socket",
+                                 walking("socket", FOSSIL, (), random_floods(seed, SCREENS))),
+        "runs-uart-pty": ("ESC and 0xFF runs, UART driver on a pty",
+                          walking("pty", "", (), runs(RUN, {}))),
+        "runs-uart-telnet": ("ESC and 0xFF runs, UART driver, telnet on a socket",
+                             walking("socket", "", ("--telnet",), runs(RUN, {}))),
+        "runs-fossil-telnet": ("ESC and 0xFF runs, FOSSIL, telnet on a socket",
+                               walking("socket", FOSSIL, ("--telnet",), runs(RUN, RUN_SCREENS))),
         "runs-fossil-stdio": ("ESC and 0xFF runs, FOSSIL on standard input and output",
-                              "stdio", FOSSIL, (), runs(RUN, RUN_SCREENS)),
+                              walking("stdio", FOSSIL, (), runs(RUN, RUN_SCREENS))),
+        "telnet-unread-answers": ("telnet questions whose answers are never read",
+                                  unread_answers),
     }
 
 
@@ -149,10 +176,10 @@ def main():
     root = tempfile.mkdtemp(prefix="vek-hostile-")
     failed = 0
     try:
-        for name, wire, config, options, floods in chosen.values():
+        for name, call in chosen.values():
             started = time.monotonic()
             try:
-                received = walk(vekbbs, root, wire, config, options, floods)
+                received = call(vekbbs, root)
                 print(f"ok   {name}: {received} bytes came back in "
                       f"{time.monotonic() - started:.1f} s")
             except AssertionError as failure:

@@ -111,10 +111,14 @@ class Line:
             return 0
 
     def type(self, data):
+        """Sends all of data, reading nothing meanwhile."""
         data = data if isinstance(data, bytes) else data.encode("latin-1")
+        deadline = time.monotonic() + FLOOD_TIMEOUT
         while data:
             self.alive("while the caller typed")
-            data = data[self.write_some(data):]
+            if time.monotonic() > deadline:
+                raise AssertionError("the door stopped taking what the caller typed")
+            data = data[self.write_some(data[:65536]):]
             if data:
                 select.select([], [self.fd], [], POLL)
 
