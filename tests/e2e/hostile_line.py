@@ -174,16 +174,15 @@ class Line:
 
 def start(vekbbs, node, wire, options=()):
     """The door on COM1 over wire "pty" (--com1=tty:PATH), "stdio" (a pty as its standard
-    input and output) or "socket" (an inherited socket, --com1=fd:3), answered up to its
+    input and output) or "socket" (an inherited socket, --com1=fd:N), answered up to its
     RIP query; gives the caller's Line."""
     command = [vekbbs, "/M1", "--headless", *options]
     if wire == "socket":
         door_end, far_end = socket.socketpair()
         far_end.setblocking(False)
         process = subprocess.Popen(
-            command + ["--com1=fd:3"], cwd=node, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(door_end.fileno(),),
-            preexec_fn=lambda: os.dup2(door_end.fileno(), 3))
+            command + [f"--com1=fd:{door_end.fileno()}"], cwd=node, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(door_end.fileno(),))
         door_end.close()
         line = Line(process, far_end.fileno(), sock=far_end)
     else:
