@@ -72,10 +72,12 @@ def to_review(line):
 
 
 def walk(vekbbs, root, wire, config, options, floods):
-    """Floods every prompt in turn on one call; checks the files after each."""
+    """Floods every prompt in turn on one call; the files must be as they were until the
+    advertisement is confirmed, and then hold it whole."""
     node = make_node(root, config=config)
     write(node, "VEKBBS.HLP", "How to use the door.\r\n")
     stored_files(node, FIRST_ADS)
+    before = snapshot(node)
     line = start(vekbbs, node, wire, options)
     try:
         line.shows(MENU)
@@ -86,7 +88,6 @@ def walk(vekbbs, root, wire, config, options, floods):
             line.repeat(MARKER.encode(), MARKER)
             line.type("\r")
             line.shows(PROMPTS[index + 1] if index + 1 < len(PROMPTS) else REVIEW)
-        before = snapshot(node)
         line.flood(floods("review"))
         line.repeat(MARKER.encode(), MARKER[1:])  # its first byte asked the fields again
         to_review(line)
