@@ -10,6 +10,10 @@ namespace {
 // A read from the line at a time: what it decodes to is never more, so received_ stays
 // this small however much the caller sends.
 constexpr size_t kChunk = 512;
+// Telnet answers kept for a line that takes nothing: a caller who keeps asking and reads none
+// of the answers loses those past this, as the door's own output is given up on such a line,
+// and the keys between the questions still come through.
+constexpr size_t kUnsentAnswersLimit = 4096;
 
 std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -40,7 +44,9 @@ void CallerCodecWire::Refill() {
     std::string data;
     const std::span<const uint8_t> from_line(raw, got);
     if (telnet_ != nullptr) {
-      telnet_->FromCaller(from_line, data, unsent_);
+      std::string answers;
+      telnet_->FromCaller(from_line, data, answers);
+      if (unsent_.size() < kUnsentAnswersLimit) unsent_ += answers;
     } else {
       data.assign(reinterpret_cast<const char*>(raw), got);
     }

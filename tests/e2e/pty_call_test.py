@@ -116,7 +116,8 @@ def make_node(root, config, minutes, port="COM1:"):
 
 class Call:
     """One call: the caller's terminal, then the door on its line, each in a pane. With
-    wire "stdio" the caller is on the door's own pane, with "local" there is no caller."""
+    wire "stdio" the caller is on the door's own pane, with "local" there is no caller; a
+    wire such as tty:PATH is the door's option, the far end the test's own."""
 
     def __init__(self, tmux, vekbbs, root, config, minutes=60, suffix="", wire="tty"):
         self.tmux = tmux
@@ -128,7 +129,9 @@ class Call:
         tmux.kill_window(self.caller)
         tmux.kill_window(self.sysop)
         option = "--com1=stdio" if wire == "stdio" else ""
-        if wire == "tty":
+        if ":" in wire:  # a line whose far end the test holds itself, as tty:PATH or unix:PATH
+            option = f"--com1={wire}"
+        elif wire == "tty":
             tmux.window(self.caller,
                         f"exec python3 {os.path.abspath(__file__)} --relay {self.line_file}",
                         self.node)

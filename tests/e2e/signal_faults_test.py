@@ -21,7 +21,7 @@ store. A store killed part way leaves its journal, and the next store puts back 
 after each completed store the files are whole and no journal is left.
 
 The door must end within BOUND seconds of each fault, and after each fault and after the
-store that follows it the stored files must be whole (store_faults_test.whole) with no file the
+store that follows it the stored files must be whole (stored_ads.whole) with no file the
 door did not have before. The moments come from a seeded generator; the seed is printed, and
 given again it picks the same moments.
 """
@@ -40,8 +40,8 @@ import sys
 import tempfile
 import time
 
-from store_faults_test import (FIELDS, LABELS, SAUCE, STARS, STORED, WHITE, Door, make_node,
-                               read, whole, write)
+from store_faults_test import FIELDS, Door
+from stored_ads import LABELS, SAUCE, STARS, STORED, WHITE, make_node, read, whole, write
 
 BOUND = 5.0  # seconds from a fault to the door's end
 WORKERS = 4  # nodes served at once, each by its own sequence of calls

@@ -30,56 +30,15 @@ import tty
 
 import polling
 from polling import POLL
+from stored_ads import (STORED, empty_files, make_node, read, snapshot, untouched, whole,
+                        write)
 
 TIMEOUT = 10.0
-STARS = " " + "*" * 53
-WHITE = "\x1b[1;37m"
-LABELS = ("BBS Name          : ", "Sysop Name        : ", "Phone Numbers     : ",
-          "Hours             : ", "Baud Rates        : ", "Other Information : ")
-SAUCE = "\x1aSAUCE00" + "s" * 121  # what an ANSI editor leaves after a drawing
-STORED = ("ALLADS.ASC", "ALLADS.ANS", "VEKBBS.LOG", "LASTAD.ASC", "LASTAD.ANS")
 FIELDS = ("sysop", "555", "24h", "9600", "none")  # every field the caller types after the name
 
 
 def wait_for(condition, what):
     return polling.wait_for(condition, what, TIMEOUT)
-
-
-def make_node(root, paths=None):
-    lines = [""] * 21
-    lines[1], lines[5], lines[10], lines[15], lines[19], lines[20] = (
-        "COM1:", "19200", "Joe Caller", "100", "60", "GR")
-    paths = paths or {name: name for name in STORED}
-    settings = [".\\", paths["VEKBBS.LOG"], paths["ALLADS.ANS"], paths["ALLADS.ASC"],
-                paths["LASTAD.ANS"], paths["LASTAD.ASC"]]
-    node = tempfile.mkdtemp(prefix="node-", dir=root)
-    files = {
-        "VEK1.CTL": "BBSTYPE DOORSYS\r\n",
-        "DOOR.SYS": "".join(line + "\r\n" for line in lines[1:]),
-        "VEKBBS.DAT": "".join(line + "\r\n" for line in settings),
-    }
-    for name, text in files.items():
-        write(node, name, text)
-    return node
-
-
-def write(node, name, text):
-    with open(os.path.join(node, name), "w", newline="", encoding="latin-1") as f:
-        f.write(text)
-
-
-def read(node, name):
-    path = os.path.join(node, name)
-    if not os.path.exists(path):
-        return None
-    with open(path, newline="", encoding="latin-1") as f:
-        return f.read()
-
-
-def empty_files(node, where=""):
-    for name in ("VEKBBS.LOG", "ALLADS.ASC"):
-        write(node, where + name, "")
-    write(node, where + "ALLADS.ANS", SAUCE)
 
 
 class Door:
@@ -217,52 +176,6 @@ class Door:
             self.hang_up()
         if self.slave is not None:
             os.close(self.slave)
-
-
-def blocks(text, ansi):
-    """The BBS names of a file of advertisements, every block checked whole."""
-    if text is None:
-        return []
-    assert text == "" or text.endswith("\r\n"), f"a line is cut: {text[-40:]!r}"
-    lines = text.split("\r\n")[:-1]
-    assert len(lines) % 9 == 0, f"{len(lines)} lines is no number of blocks"
-    names = []
-    for start in range(0, len(lines), 9):
-        block = lines[start:start + 9]
-        assert block[:3] == [" ", STARS, " "], f"block head {block[:3]!r}"
-        for line, label in zip(block[3:], LABELS):
-            assert line.startswith((WHITE if ansi else "") + label), f"line {line!r}"
-        names.append(block[3][len((WHITE if ansi else "") + LABELS[0]):])
-    return names
-
-
-def whole(node, where=""):
-    """Checks the stored files whole; gives the advertisements' names in order."""
-    ansi = read(node, where + "ALLADS.ANS")
-    mark = ansi.find("\x1a")
-    assert mark >= 0 and ansi[mark:] == SAUCE, f"the drawing's end lost: {ansi[-20:]!r}"
-    names = blocks(read(node, where + "ALLADS.ASC"), False)
-    assert blocks(ansi[:mark], True) == names, "the two files of all advertisements differ"
-    log = read(node, where + "VEKBBS.LOG")
-    expected = "".join(f"JOE CALLER : {name}\r\n" * 2 for name in names)
-    if log != expected:
-        at = next((n for n, (a, b) in enumerate(zip(log, expected)) if a != b),
-                  min(len(log), len(expected)))
-        raise AssertionError(f"log {log[at - 40:at + 80]!r} at byte {at}, not "
-                             f"{expected[at - 40:at + 80]!r}")
-    last = [blocks(read(node, where + name), name.endswith(".ANS"))
-            for name in ("LASTAD.ASC", "LASTAD.ANS")]
-    assert last[0] == last[1] == names[-1:], f"last advertisement {last} of {names}"
-    return names
-
-
-def untouched(node, before, where=""):
-    for name in STORED:
-        assert read(node, where + name) == before[name], f"{name} changed"
-
-
-def snapshot(node, where=""):
-    return {name: read(node, where + name) for name in STORED}
 
 
 def node_with_one(vekbbs, root):

@@ -87,6 +87,24 @@ TEST(CallerCodecWireTest, ReceivesAFloodPieceByPiece) {
   EXPECT_TRUE(line.Incoming.empty());
 }
 
+// A caller who asks and asks and never reads what comes back: the answers waiting for the
+// line stay within a bound, and the keys between the questions still arrive.
+TEST(CallerCodecWireTest, AnswersToACallerWhoNeverReadsStayBounded) {
+  FakeWire line;
+  CallerCodecWire wire(line, true, false);
+  line.Sent.clear();
+  line.Room = 0;
+  std::string flood;
+  for (int i = 0; i < 100000; ++i) flood += "\xff\xfd\x1f";  // DO an option the door refuses
+  line.Type(flood + "k");
+  std::string got;
+  for (int turn = 0; turn < 100000 && got.empty(); ++turn) got += ReceiveAll(wire);
+  line.Room = FakeWire::kUnlimited;
+  wire.Flush();
+  EXPECT_EQ(got, "k");
+  EXPECT_LT(line.Sent.size(), 8192u) << "answers piled up for a caller who reads nothing";
+}
+
 TEST(CallerCodecWireTest, PurgingTheReceiveSideDropsWhatWasDecoded) {
   FakeWire line;
   CallerCodecWire wire(line, false, true);
