@@ -135,6 +135,20 @@ def tail(path):
         return f.read()[-160:]
 
 
+def check_end(node, log, carrier, errors):
+    """Checks how the door ended: a lost carrier on the local screen and ERROR.LOG as it was,
+    or one Ctrl-Break entry more; and no file left but ERROR.LOG. Gives ERROR.LOG now."""
+    grown = read(node, "ERROR.LOG") or ""
+    if carrier:
+        assert carrier_lost(log), f"no lost carrier on the local screen: {tail(log)!r}"
+        assert grown == errors, "ERROR.LOG written"
+    else:
+        assert grown.startswith(errors) and CTRL_BREAK_ENTRY.fullmatch(
+            grown[len(errors):]), f"ERROR.LOG entry {grown[len(errors):]!r}"
+    files_left(node, *(["ERROR.LOG"] if grown else []))
+    return grown
+
+
 def carrier_lost(screen_log):
     """Whether the local screen told of a lost carrier."""
     with open(screen_log, "rb") as f:
@@ -276,15 +290,7 @@ def stop_moments(vekbbs, job):
                 f"stored {now[len(names):]} of {stored}"
             kept = "stored" if now == names + stored and maybe else "not stored" if maybe else ""
             names = now
-            if hang_up:
-                assert carrier_lost(log), f"no lost carrier on the local screen: {tail(log)!r}"
-                assert (read(node, "ERROR.LOG") or "") == errors, "ERROR.LOG written"
-            else:
-                grown = read(node, "ERROR.LOG") or ""
-                assert grown.startswith(errors) and CTRL_BREAK_ENTRY.fullmatch(
-                    grown[len(errors):]), f"ERROR.LOG entry {grown[len(errors):]!r}"
-                errors = grown
-            files_left(node, *(["ERROR.LOG"] if errors else []))
+            errors = check_end(node, log, hang_up, errors)
             door = Door(vekbbs, node, wire=wire)
             try:
                 door.store(f"after {worker}.{number}")
@@ -383,14 +389,7 @@ def point_faults(vekbbs, job):
                 assert whole(node) in (names, names + ["hung"]), "the store"
             else:
                 assert {name: read(node, name) for name in STORED} == before, "a file changed"
-            if carrier:
-                assert carrier_lost(log), f"no lost carrier on the local screen: {tail(log)!r}"
-                assert (read(node, "ERROR.LOG") or "") == errors, "ERROR.LOG written"
-            else:
-                grown = read(node, "ERROR.LOG") or ""
-                assert grown.startswith(errors) and CTRL_BREAK_ENTRY.fullmatch(
-                    grown[len(errors):]), f"ERROR.LOG entry {grown[len(errors):]!r}"
-            files_left(node, *(["ERROR.LOG"] if read(node, "ERROR.LOG") else []))
+            check_end(node, log, carrier, errors)
             lines.append(f"ok   {what}: {code} in {took:.2f} s")
         except (AssertionError, OSError) as failure:
             failures += 1

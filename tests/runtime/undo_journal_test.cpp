@@ -31,6 +31,24 @@ class UndoJournalTest : public ::testing::Test {
     return scratch_.ReadFile("J.UND");
   }
 
+  // Recovers J.UND as a store would, with A.TXT open and locked.
+  void RecoverThroughA() {
+    const int code = RunProgram(
+        [&] {
+          TextFile a;
+          a.Assign(scratch_.Dos("A.TXT"));
+          a.Append();
+          a.Lock();
+          TextFile* files[] = {&a};
+          UndoJournal journal;
+          journal.Assign(scratch_.Dos("J.UND"));
+          EXPECT_EQ(journal.Recover(files), 0);
+          a.Close();
+        },
+        {"TEST"});
+    EXPECT_EQ(code, 0);
+  }
+
   TestHost host_;
   ScratchDir scratch_;
 };
@@ -90,39 +108,14 @@ TEST_F(UndoJournalTest, RecoverPutsBackNewestFirstAndDeletesTheJournal) {
   WrittenJournal();
   scratch_.WriteFile("A.TXT", "headXnew blockmore\r\n");  // the second change made, then killed
   scratch_.WriteFile("B.TXT", "x");                       // not the caller's: never touched
-  const int code = RunProgram(
-      [&] {
-        TextFile a;
-        a.Assign(scratch_.Dos("A.TXT"));
-        a.Append();
-        a.Lock();
-        TextFile* files[] = {&a};
-        UndoJournal journal;
-        journal.Assign(scratch_.Dos("J.UND"));
-        EXPECT_EQ(journal.Recover(files), 0);
-        a.Close();
-      },
-      {"TEST"});
-  EXPECT_EQ(code, 0);
+  RecoverThroughA();
   EXPECT_EQ(scratch_.ReadFile("A.TXT"), "headXtail\x1A");
   EXPECT_EQ(scratch_.ReadFile("B.TXT"), "x");
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("J.UND")));
 
   WrittenJournal();
   scratch_.WriteFile("A.TXT", "cut");  // shorter than both positions
-  EXPECT_EQ(RunProgram(
-                [&] {
-                  TextFile a;
-                  a.Assign(scratch_.Dos("A.TXT"));
-                  a.Append();
-                  TextFile* files[] = {&a};
-                  UndoJournal journal;
-                  journal.Assign(scratch_.Dos("J.UND"));
-                  EXPECT_EQ(journal.Recover(files), 0);
-                  a.Close();
-                },
-                {"TEST"}),
-            0);
+  RecoverThroughA();
   EXPECT_EQ(scratch_.ReadFile("A.TXT"), "cut");
   EXPECT_FALSE(std::filesystem::exists(scratch_.Path("J.UND")));
 }
