@@ -180,6 +180,13 @@ def check(results, name, condition, detail=""):
                                                           else ""))
 
 
+def summary(results):
+    """Prints the tally of the checks; gives the exit status."""
+    failed = sum(1 for _, passed in results if not passed)
+    print(f"{len(results) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
 def whole_call(tmux, vekbbs, root, driver, config, results):
     call = Call(tmux, vekbbs, root, config)
     call.caller_shows("What would you like to do?")
@@ -358,9 +365,7 @@ def main():
     finally:
         tmux.close()
         shutil.rmtree(root, ignore_errors=True)
-    failed = sum(1 for _, passed in results if not passed)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

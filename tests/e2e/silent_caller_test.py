@@ -26,7 +26,7 @@ import tty
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import polling  # noqa: E402
 from hostile_line import RIP_QUERY, Line  # noqa: E402
-from pty_call_test import EJECT, Call, Tmux, check, minutes_shown  # noqa: E402
+from pty_call_test import EJECT, Call, Tmux, check, minutes_shown, summary  # noqa: E402
 
 TIMEOUT = 15.0
 MENU = "What would you like to do?"
@@ -174,9 +174,7 @@ def main():
     finally:
         tmux.close()
         shutil.rmtree(root, ignore_errors=True)
-    failed = sum(1 for _, passed in results if not passed)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":
