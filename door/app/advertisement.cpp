@@ -120,15 +120,14 @@ std::string JournalName(std::string_view stored) {
 }
 
 struct AdvertisementFiles {
-  // Before the files: the members go in the reverse order, and a store that ends part way must
-  // be put back while every file is still locked.
   UndoJournal Journal;
   TextFile AllAnsi, AllAscii, Log, LastAnsi, LastAscii;
   // In the order every node locks them, so that two nodes never wait for each other.
   std::array<TextFile*, 5> Stored() { return {&AllAscii, &AllAnsi, &Log, &LastAscii, &LastAnsi}; }
 
   // A store that a failed write or the end of the program stopped is put back from its
-  // journal, under the locks it still holds; with nothing left to put back, the journal goes.
+  // journal here, before the files close, so under the locks it still holds; with nothing left
+  // to put back, the journal goes.
   ~AdvertisementFiles() {
     if (Journal.Pending()) Journal.Recover(Stored());
   }
