@@ -307,6 +307,7 @@ class StdioCallerTest : public testing::Test {
   // With line_by_name the terminal is the program's controlling terminal and its line, named
   // by its path, but not its stdio.
   void Start(bool open_line, bool line_by_name = false) {
+    output_.clear();
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -349,26 +350,21 @@ TEST_F(StdioCallerTest, TheLineIsRawAndSighupIsALostCarrier) {
   EXPECT_NE(after.c_lflag & ECHO, 0u);
 }
 
+// The caller's pty closing is the lost carrier whether the door takes it as its stdio or as
+// the line named on its command line. A BBS that makes that pty the door's controlling
+// terminal sends the SIGHUP that comes with the hang-up, which is the lost carrier too, not a
+// request to stop.
 TEST_F(StdioCallerTest, TheTerminalClosingIsALostCarrier) {
-  Start(true);
-  ASSERT_TRUE(WaitFor("ready")) << output_;
-  close(master_);
-  master_ = -1;
-  const int status = WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), kCarrierLost);
-}
-
-// A BBS that makes the caller's pty the door's controlling terminal and names it as the line:
-// the SIGHUP that comes with the hang-up is the lost carrier too, not a request to stop.
-TEST_F(StdioCallerTest, TheControllingTerminalClosingIsALostCarrier) {
-  Start(true, true);
-  ASSERT_TRUE(WaitFor("ready")) << output_;
-  close(master_);
-  master_ = -1;
-  const int status = WaitForExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), kCarrierLost);
+  for (const bool named_as_the_line : {false, true}) {
+    SCOPED_TRACE(named_as_the_line ? "controlling terminal named as the line" : "stdio");
+    Start(true, named_as_the_line);
+    ASSERT_TRUE(WaitFor("ready")) << output_;
+    close(master_);
+    master_ = -1;
+    const int status = WaitForExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), kCarrierLost);
+  }
 }
 
 // Before the door has opened the line there is no carrier to lose: the hang-up ends the
