@@ -18,17 +18,17 @@ namespace {
 // DOS gives handles 0 to 4 to the standard devices; a program's own files start after them.
 constexpr DosHandle kFirstHandle = 5;
 
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kBadHandle = 6;
-constexpr uint16_t kSeekError = 25;
-constexpr uint16_t kLockViolation = 33;
-constexpr uint16_t kReadFault = 100;
-constexpr uint16_t kWriteFault = 101;
-constexpr uint16_t kWriteProtected = 150;
+using dos_error::kAccessDenied;
+using dos_error::kBadHandle;
+using dos_error::kFileNotFound;
+using dos_error::kInvalidFunction;
+using dos_error::kLockViolation;
+using dos_error::kPathNotFound;
+using dos_error::kReadFault;
+using dos_error::kSeekError;
+using dos_error::kTooManyOpenFiles;
+using dos_error::kWriteFault;
+using dos_error::kWriteProtected;
 
 char FoldCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -7,6 +7,7 @@
 #include "install/file_errors.h"
 #include "install/local_console.h"
 #include "install/text_window.h"
+#include "machine/dos_files.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
@@ -20,7 +21,7 @@ PerRun<InstallSettingsState> install_settings;
 // DOS ignores case, so this is the door's VEKBBS.DAT.
 constexpr std::string_view kSettingsFileName = "vekBBS.dat";
 constexpr std::string_view kSettingsShownName = "VEKBBS.DAT";
-constexpr uint16_t kFileNotFound = 2;
+using dos_error::kFileNotFound;
 constexpr uint16_t kUnreadableExitCode = 1;
 
 struct PathQuestion {

@@ -11,6 +11,22 @@
 
 namespace vek {
 
+// The errors the file services give: DOS's own numbers, and for a read or write that fails
+// and a disk that is write-protected the run time's numbers, as it reports them.
+namespace dos_error {
+inline constexpr uint16_t kInvalidFunction = 1;  // e.g. a lock where the file system has none
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyOpenFiles = 4;
+inline constexpr uint16_t kAccessDenied = 5;
+inline constexpr uint16_t kBadHandle = 6;
+inline constexpr uint16_t kSeekError = 25;
+inline constexpr uint16_t kLockViolation = 33;
+inline constexpr uint16_t kReadFault = 100;
+inline constexpr uint16_t kWriteFault = 101;
+inline constexpr uint16_t kWriteProtected = 150;
+}  // namespace dos_error
+
 using DosHandle = int;
 
 enum class DosAccess { Read, Write, ReadWrite };

@@ -6,7 +6,7 @@
 namespace vek {
 namespace {
 
-constexpr uint16_t kReadFault = 100;
+using dos_error::kReadFault;
 constexpr uint16_t kFileNotOpen = 103;
 
 }  // namespace

@@ -14,15 +14,15 @@ namespace {
 
 constexpr char kEndMark = 0x1A;
 
-constexpr uint16_t kInvalidFunction = 1;  // the file system keeps no locks
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kLockViolation = 33;
-constexpr uint16_t kReadFault = 100;
-constexpr uint16_t kWriteFault = 101;
+using dos_error::kFileNotFound;
+using dos_error::kInvalidFunction;
+using dos_error::kLockViolation;
+using dos_error::kReadFault;
+using dos_error::kWriteFault;
+using dos_error::kWriteProtected;
 constexpr uint16_t kFileNotOpen = 103;
 constexpr uint16_t kNotOpenForInput = 104;
 constexpr uint16_t kNotOpenForOutput = 105;
-constexpr uint16_t kWriteProtected = 150;
 
 // A line longer than this is cut. A CR right before the LF of a shorter line is among the
 // bytes kept, so it can be dropped.

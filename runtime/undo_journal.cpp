@@ -14,9 +14,9 @@ namespace {
 // count bytes and CR LF; the CR LF after the bytes shows that the entry is whole.
 constexpr std::string_view kHeading = "VEKBBS UNDO 1\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kReadFault = 100;
-constexpr uint16_t kWriteFault = 101;
+using dos_error::kFileNotFound;
+using dos_error::kReadFault;
+using dos_error::kWriteFault;
 // More than any journal the door writes: the tails of the files it appends to and the last
 // advertisement it rewrites. Anything longer is not read.
 constexpr int64_t kLongestJournal = int64_t{64} << 20;

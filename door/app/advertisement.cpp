@@ -11,6 +11,7 @@
 #include "door/console/call_end.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
+#include "machine/dos_files.h"
 #include "machine/host.h"
 #include "runtime/program.h"
 #include "runtime/short_string.h"
@@ -21,7 +22,7 @@ namespace vek {
 namespace {
 
 constexpr size_t kFields = 6;
-constexpr uint16_t kFileNotFound = 2;
+using dos_error::kFileNotFound;
 using Advertisement = std::array<String255, kFields>;
 enum Field { kBbsName, kSysopName, kPhoneNumbers, kHours, kBaudRates, kOtherInformation };
 
