@@ -106,7 +106,7 @@ def main():
 
         pane.keys("x")
         menu = pane.settled()
-        for key, shows in (("A", "Version 2.00"), ("h", "Vek-BBS Setup Help")):
+        for key, shows in (("A", "Version 2.00"), ("h", "Pathnames and filenames")):
             pane.keys(key)
             pane.wait_for(shows)
             pane.keys("&")
