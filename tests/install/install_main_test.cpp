@@ -133,6 +133,33 @@ TEST_F(InstallMainTest, HelpShowsItsTextInColourAndClosesLikeAbout) {
   EXPECT_TRUE(ScreenAfter("H&\r") == ScreenAfter("z"));
 }
 
+// Ctrl-C is a key like any other at the menu, in About and help and at a yes/no question:
+// the menu is drawn again, the windows close, the answer is no, and Q still quits.
+TEST_F(InstallMainTest, CtrlCIsAnOrdinaryKey) {
+  const std::vector<VideoCell> menu = ScreenAfter("z");
+  struct Case {
+    const char* what;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"menu", "\x03"},
+      {"About", "A\x03"},
+      {"help", "h\x03"},
+      {"yes/no", "C2\r\r\r\r\r\r\x03\x03\r\r\x03\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Stalled = false;
+    EXPECT_TRUE(ScreenAfter(c.keys) == menu);
+    EXPECT_TRUE(host.Stalled);  // still waiting for a key
+    StartRun();
+    host.ForgetKeys();
+    host.TypeKeys(c.keys + "q");
+    EXPECT_EQ(RunInstall(), 0);
+  }
+  EXPECT_EQ(dir.ReadFile("vek2.ctl"), "SYSOPFIRST \r\nSYSOPLAST \r\nBBSNAME \r\nBBSTYPE \r\n");
+}
+
 TEST_F(InstallMainTest, WithoutASettingsFileTheMenuSaysSoUntilTheFirstInstall) {
   std::filesystem::remove(dir.Path("VEKBBS.DAT"));
   ScreenAfter("");

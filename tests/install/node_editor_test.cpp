@@ -178,12 +178,15 @@ TEST_F(NodeEditorTest, TheScreensShowTheirHelpAndQuestions) {
 
 TEST_F(NodeEditorTest, AnInterruptedRunLeavesTheOldFile) {
   const std::string old = "BBSTYPE DOORSYS\r\nCOMPORT 2\r\n";
-  for (std::string_view stop : {"", "\x03"}) {  // the keys run out, or Ctrl-C
+  // The keys run out, or Ctrl-C at a line question (at a yes/no question it is only a no).
+  for (std::string_view stop : {"", "\x03"}) {
     StartRun();
     host.ForgetKeys();
+    host.Stalled = false;
     dir.WriteFile("vek2.ctl", old);
-    host.TypeKeys("C2\rSam\rSysop\rMy BBS\rQUICK\r\ry" + std::string(stop));
+    host.TypeKeys("C2\rSam\rSysop\rMy BBS\rQUICK\r\ryn" + std::string(stop));
     EXPECT_EQ(RunInstall(), stop.empty() ? TestHost::kStallExitCode : 255);
+    EXPECT_EQ(host.Stalled, stop.empty());
     EXPECT_EQ(dir.ReadFile("vek2.ctl"), old);
     EXPECT_EQ(Files(), (std::vector<std::string>{"VEKBBS.DAT", "vek2.ctl"}));
   }

@@ -90,9 +90,11 @@ TEST_F(PathInstallTest, AnInterruptedRunLeavesTheOldFile) {
   for (std::string_view stop : {"", "\x03"}) {  // the keys run out, or Ctrl-C
     StartRun();
     host.ForgetKeys();
+    host.Stalled = false;
     dir.WriteFile("VEKBBS.DAT", old);
     host.TypeKeys("I" + Lines({"X", "Y", "Z", "", ""}) + std::string(stop));
     EXPECT_EQ(RunInstall(), stop.empty() ? TestHost::kStallExitCode : 255);
+    EXPECT_EQ(host.Stalled, stop.empty());
     EXPECT_EQ(dir.ReadFile("VEKBBS.DAT"), old);
     EXPECT_EQ(Files(), std::vector<std::string>{"VEKBBS.DAT"});
   }
