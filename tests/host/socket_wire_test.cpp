@@ -82,6 +82,9 @@ TEST(SocketWireTest, ARefusalOrAMissingPathSaysWhy) {
       {"tcp:127.0.0.1:" + std::to_string(port), "Connection refused"},
       {"unix:" + dir.Path("no.sock").string(), "No such file or directory"},
       {"unix:" + std::string(200, 'x'), "the path is too long for a socket"},
+      // No room left for the NUL that ends it.
+      {"unix:" + std::string(sizeof sockaddr_un{}.sun_path, 'x'),
+       "the path is too long for a socket"},
       {"tcp:127.0.0.1", "a socket wire is tcp:HOST:PORT or unix:PATH"},
   };
   for (const auto& c : cases) {
