@@ -50,11 +50,9 @@ TEST(IdleScheduleTest, TheStatusLineLoopWaitsOnceASecondRightBeforeItsLook) {
        {{1001, 1001, "-Stttttttt"},  // the rhythm not yet known
         {3003, 1001, "S---------S---------S---------"}}},
       {"the look comes late",
-       {{2002, 1001, "-SttttttttS---------"},
-        {2402, 1201, "S---------ttS-----------"}}},
+       {{2002, 1001, "-SttttttttS---------"}, {2402, 1201, "S---------ttS-----------"}}},
       {"the look comes early",
-       {{2002, 1001, "-SttttttttS---------"},
-        {1602, 801, "S-------S-------"}}},
+       {{2002, 1001, "-SttttttttS---------"}, {1602, 801, "S-------S-------"}}},
       {"no look at the clock", {{500, 0, "-tttt"}}},
   };
   for (const Case& c : cases) {

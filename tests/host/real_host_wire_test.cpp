@@ -203,8 +203,7 @@ const OpenFailureCase kOpenFailures[] = {
      "a plain file, not a line"},
     {"MissingSocketPath", [] { return std::string("unix:/nonexistent/door.sock"); },
      "No such file or directory"},
-    {"RefusedPort",
-     [] { return "tcp:127.0.0.1:" + std::to_string(FreeLoopbackPort()); },
+    {"RefusedPort", [] { return "tcp:127.0.0.1:" + std::to_string(FreeLoopbackPort()); },
      "Connection refused"},
 };
 
