@@ -94,6 +94,9 @@ void ApplyLine(std::string_view line) {
     Door.ComPort = static_cast<uint8_t>(TextToNumber(second));
   } else if (keyword == kPauseCodeKeyword) {
     Door.PauseCode = rest;
+  } else if (keyword == kRipKeyword) {
+    if (second != "ON" && second != "OFF") InvalidParameter();
+    Door.RipQueryOff = second == "OFF";
   }
 }
 
@@ -113,6 +116,7 @@ void StoreConfigDefaults() {
   Door.LocalScreenOff = false;
   Door.UseFossil = false;
   Door.LockedBaud = 0;
+  Door.RipQueryOff = false;
 }
 
 std::string ConfigWord(std::string_view line, int n) {
