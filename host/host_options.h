@@ -10,7 +10,8 @@
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
 //
-// --dropfile=PATH is the door's own and stays among its arguments.
+// --dropfile=PATH and --no-rip are the door's own (settings of the door, read with its
+// switches) and stay among its arguments.
 #pragma once
 
 #include <map>
