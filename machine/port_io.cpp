@@ -2,6 +2,8 @@
 #include "machine/port_io.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 
 #include "machine/bus.h"
 #include "machine/interrupts.h"
@@ -22,9 +24,16 @@ Cpu& Processor = *cpu;
 // Each port's device and the register it is of that device, in one look-up.
 enum : uint8_t { kNoDevice, kMasterPic, kSlavePic, kFirstSerial };
 
+struct FreeEntries {
+  void operator()(uint16_t* entries) const { std::free(entries); }
+};
+
 struct BusMap {
-  std::array<uint16_t, 0x10000> Entries = {};  // device << 8 | register
-  SerialJumpers Serial;                        // where the cards were placed
+  // device << 8 | register, for every port. The table comes zeroed from the system, so only
+  // the pages that hold a device's ports (all below 1000h on a PC) are ever touched.
+  std::unique_ptr<uint16_t[], FreeEntries> Entries{
+      static_cast<uint16_t*>(std::calloc(0x10000, sizeof(uint16_t)))};
+  SerialJumpers Serial;  // where the cards were placed
 
   BusMap() {
     Place(0x20, 2, kMasterPic);
