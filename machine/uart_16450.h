@@ -33,7 +33,8 @@ class Uart16450 {
     kScratch = 7,
   };
 
-  static constexpr uint8_t kRegisterBits = 0x07;  // the address lines the chip decodes
+  static constexpr int kRegisterCount = 8;
+  static constexpr uint8_t kRegisterBits = kRegisterCount - 1;  // the address lines it decodes
 
   // Interrupt enable bits.
   static constexpr uint8_t kReceivedDataInterrupt = 0x01;
