@@ -204,7 +204,7 @@ TEST_F(StatusLineTest, TheTimeUpScreenCellByCell) {
     StartRun();
     StartLocalConsole();
     Door.TimeAllowed = 1;
-    Door.StatusRedrawPending = true;
+    StatusLine.StatusRedrawPending = true;
     host.SetClock(1995, 3, 7, 12, 0, 0);
     ConsoleSetColor(14, 2);
     for (uint8_t row = 1; row <= 24; ++row) {
@@ -215,7 +215,7 @@ TEST_F(StatusLineTest, TheTimeUpScreenCellByCell) {
     ASSERT_EQ(Update(), 0);
     ASSERT_EQ(TimeShown(), "0:60   ");
     ASSERT_EQ(host.AttrAt(1, 2), kMainAttr);
-    Door.StatusRedrawPending = redraw;
+    StatusLine.StatusRedrawPending = redraw;
     host.Delay(60'000);
 
     Screen expected = TakeScreen();
