@@ -74,10 +74,6 @@ std::string FormsMessage() {
 
 }  // namespace
 
-std::span<const WireKindRow> WireKinds() {
-  return kKinds;
-}
-
 const WireKindRow& WireKindOf(WireKind kind) {
   return *std::ranges::find(kKinds, kind, &WireKindRow::Kind);
 }

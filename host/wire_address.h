@@ -11,7 +11,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,7 +46,7 @@ struct WireKindRow {
   WireOpener Open;
 };
 
-std::span<const WireKindRow> WireKinds();
+// Every kind has its row.
 const WireKindRow& WireKindOf(WireKind kind);
 
 // "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH"
