@@ -106,6 +106,8 @@ struct InterruptFrame {
 [[gnu::noinline]] void DeliverInterrupts() {
   for (int delivered = 0; Processor.InterruptFlag && delivered < kMaxDeliveriesPerPoint;
        ++delivered) {
+    // Most turns end here, after the handler: nothing more is due.
+    if (!InterruptMayBeDue()) return;
     const int irq = AcknowledgeInterrupt();
     if (irq < 0) return;
     InterruptFrame frame;
