@@ -2,8 +2,6 @@
 #include "machine/port_io.h"
 
 #include <array>
-#include <cstdlib>
-#include <memory>
 
 #include "machine/bus.h"
 #include "machine/interrupts.h"
@@ -25,15 +23,13 @@ Cpu& Processor = *cpu;
 // Each port's device and the register it is of that device, in one look-up.
 enum : uint8_t { kNoDevice, kMasterPic, kSlavePic, kFirstSerial };
 
-struct FreeEntries {
-  void operator()(uint16_t* entries) const { std::free(entries); }
-};
+// device << 8 | register, for every port. The table lives for the process, not the run: a
+// run's map places its devices on it and takes them off again at its end, so only the pages
+// that hold a device's ports (all below 1000h on a PC) are ever touched.
+std::array<uint16_t, 0x10000> bus_entries;
 
 struct BusMap {
-  // device << 8 | register, for every port. The table comes zeroed from the system, so only
-  // the pages that hold a device's ports (all below 1000h on a PC) are ever touched.
-  std::unique_ptr<uint16_t[], FreeEntries> Entries{
-      static_cast<uint16_t*>(std::calloc(0x10000, sizeof(uint16_t)))};
+  std::array<uint16_t, 0x10000>& Entries = bus_entries;
   SerialJumpers Serial;  // where the cards were placed
 
   BusMap() {
@@ -41,17 +37,27 @@ struct BusMap {
     Place(0xA0, 2, kSlavePic);
     PlaceSerial(Serial);
   }
+  ~BusMap() {
+    RemoveSerial();
+    for (const uint16_t pic : {0x20, 0x21, 0xA0, 0xA1}) Entries[pic] = 0;
+  }
+  BusMap(const BusMap&) = delete;
+  BusMap& operator=(const BusMap&) = delete;
+
   void Place(uint16_t first, int count, uint8_t device) {
     for (int offset = 0; offset < count; ++offset)
       Entries[static_cast<uint16_t>(first + offset)] = static_cast<uint16_t>(device << 8 | offset);
   }
-  void PlaceSerial(const SerialJumpers& jumpers) {
+  void RemoveSerial() {
     for (const uint16_t base : Serial.Base) {
       for (int offset = 0; offset < Uart16450::kRegisterCount; ++offset) {
         uint16_t& entry = Entries[static_cast<uint16_t>(base + offset)];
         if ((entry >> 8) >= kFirstSerial) entry = 0;
       }
     }
+  }
+  void PlaceSerial(const SerialJumpers& jumpers) {
+    RemoveSerial();
     Serial = jumpers;
     for (int card = 0; card < 4; ++card) {
       for (int offset = 0; offset < Uart16450::kRegisterCount; ++offset) {
