@@ -102,9 +102,18 @@ int main(int argc, char** argv) {
   using namespace launcher;
   LauncherOptions options;
   std::string error;
-  if (!LauncherParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vek_launcher: %s\n%s", error.c_str(), kLauncherUsage);
-    return 2;
+  switch (LauncherParseOptions(argc, argv, options, error)) {
+    case LauncherCommand::kHelp:
+      std::fputs(kLauncherUsage, stdout);
+      return 0;
+    case LauncherCommand::kVersion:
+      std::fputs(kLauncherVersion, stdout);
+      return 0;
+    case LauncherCommand::kError:
+      std::fprintf(stderr, "vek_launcher: %s\n", error.c_str());
+      return 2;
+    case LauncherCommand::kRun:
+      break;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   sigset_t mask;

@@ -24,9 +24,13 @@ struct LauncherOptions {
   std::vector<std::string> DoorArguments;  // more arguments for every door (--utf8)
 };
 
-// Gives false with error set for a malformed command line.
-bool LauncherParseOptions(int argc, char** argv, LauncherOptions& out, std::string& error);
+enum class LauncherCommand { kRun, kHelp, kVersion, kError };
+
+// What the command line asks for; kError with one line in error for a malformed one.
+LauncherCommand LauncherParseOptions(int argc, char** argv, LauncherOptions& out,
+                                     std::string& error);
 
 extern const char* const kLauncherUsage;
+extern const char* const kLauncherVersion;
 
 }  // namespace launcher

@@ -1,0 +1,26 @@
+// The door's entry: the host's own options come off the command line, the machine runs on
+// the real host, and the door gets the rest of its arguments.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "entry/run_on_host.h"
+#include "host/host_options.h"
+#include "host/start_paths.h"
+#include "runtime/program.h"
+
+int main(int argc, char** argv) {
+  // Messages name the program as it was started.
+  const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "").filename().string();
+  vek::HostOptions options;
+  std::string error;
+  if (!vek::ParseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 2;
+  }
+  if (!vek::PrepareStartPaths(options, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  return vek::RunOnRealHost(options, vek::ProgramBody, name);
+}
