@@ -4,10 +4,26 @@
 #include <filesystem>
 #include <string>
 
+#include "door/check/node_check.h"
 #include "entry/run_on_host.h"
+#include "host/check_host.h"
 #include "host/host_options.h"
 #include "host/start_paths.h"
+#include "machine/host.h"
+#include "machine/per_run.h"
 #include "runtime/program.h"
+
+namespace {
+
+// The check is a program of the emulated PC like the door, on a host that opens nothing.
+int RunNodeCheck(const vek::HostOptions& options) {
+  vek::StartRun();
+  vek::CheckHost host(options);
+  vek::AttachHost(&host);
+  return vek::RunProgram(vek::CheckNodeMain, options.ProgramArguments);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Messages name the program as it was started.
@@ -22,5 +38,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 1;
   }
+  if (options.Check) return RunNodeCheck(options);
   return vek::RunOnRealHost(options, vek::ProgramBody, name);
 }

@@ -69,6 +69,7 @@ constexpr Flag kFlags[] = {
     {"--headless", &HostOptions::Headless},
     {"--telnet", &HostOptions::Telnet},
     {"--utf8", &HostOptions::Utf8},
+    {"--check", &HostOptions::Check},
 };
 
 // The options that name a path: --NAME=PATH.

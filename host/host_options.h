@@ -23,6 +23,7 @@ struct HostOptions {
   bool Headless = false;
   bool Telnet = false;
   bool Utf8 = false;
+  bool Check = false;  // --check: look the node over instead of serving a call
   std::string ScreenLog;
   std::string Directory;
   std::map<int, std::string> ComWires;        // COM number -> wire, as written
