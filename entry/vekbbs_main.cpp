@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 2;
   }
+  if (options.Help || options.Version) {
+    const std::string_view text = options.Help ? vek::HostUsage() : vek::HostVersion();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
   if (!vek::PrepareStartPaths(options, error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 1;

@@ -9,12 +9,16 @@
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --check                             look the node over instead of serving a call
+//   --help, -h, --version
 //
-// --dropfile=PATH is the door's own and stays among its arguments.
+// Each takes --NAME=VALUE and --NAME VALUE alike. --dropfile=PATH is the door's own and stays
+// among its arguments.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek {
@@ -24,6 +28,8 @@ struct HostOptions {
   bool Telnet = false;
   bool Utf8 = false;
   bool Check = false;  // --check: look the node over instead of serving a call
+  bool Help = false;
+  bool Version = false;
   std::string ScreenLog;
   std::string Directory;
   std::map<int, std::string> ComWires;        // COM number -> wire, as written
@@ -31,7 +37,12 @@ struct HostOptions {
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };
 
-// False, with a message in error, when one of the host's options is malformed.
+// False, with one line in error naming the option, when one is unknown or malformed. Every
+// word that is no option (a DOS switch, "-" alone, any word after "--") goes to the door.
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);
+
+// What --help and --version print.
+std::string_view HostUsage();
+std::string_view HostVersion();
 
 }  // namespace vek
