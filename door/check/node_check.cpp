@@ -153,7 +153,7 @@ void CheckDropFile() {
       DropFileRead.Name.empty() ? DropFileFullName(format->FileName) : DropFileRead.Name;
   const std::string item = "drop file " + name;
   if (!SetupError.Message.empty()) {
-    const bool missing = SetupError.Message.find("COM port") == std::string::npos;
+    const bool missing = DropFileRead.Name.empty();  // it never opened
     Report(missing ? "drop file" : item,
            "the door stops with \"" + SetupError.Message + "\"; " +
                (missing ? "the BBS writes it in the node's directory; else give its directory "
@@ -222,11 +222,12 @@ constexpr std::array<std::string_view, kSettingsLines> kSettingsMeanings = {
     "the ASCII file of all ads", "the ANSI file of the last ad", "the ASCII file of the last ad",
 };
 
-// Why the path cannot work here: the drive with no directory, or the missing directory.
-std::string UnresolvedPath(std::string_view path) {
+// Why the path is not found here, and the mend: a drive no directory stands for has its own
+// note, which names the path and the option.
+std::string UnresolvedPath(std::string_view path, std::string_view mend) {
   const std::string note = TheHost().Files().NameNote(path);
   if (!note.empty()) return note;
-  return "its directory is not found";
+  return std::string(path) + ": its directory is not found; " + std::string(mend);
 }
 
 void CheckSettings() {
@@ -271,13 +272,11 @@ void CheckSettings() {
     } else if (i == 0 && path.back() != '\\') {
       fault = path + " does not end in a backslash, so the door looks for " + path +
               std::string(kInstructionsFileName) + "; add the backslash";
-    } else if (i == 0 && !TheHost().Files().Exists(path)) {
-      fault = path + ": " + UnresolvedPath(path + "X") + "; give " +
-              std::string(kSettingsMeanings[i]) + " with vekinst (I)";
-    } else if (i > 0 &&
-               TheHost().Files().Attributes(path, attributes) == dos_error::kPathNotFound) {
-      fault = path + ": " + UnresolvedPath(path) + "; give " + std::string(kSettingsMeanings[i]) +
-              " with vekinst (I)";
+    } else if ((i == 0 && !TheHost().Files().Exists(path)) ||
+               (i > 0 &&
+                TheHost().Files().Attributes(path, attributes) == dos_error::kPathNotFound)) {
+      fault =
+          UnresolvedPath(path, "give " + std::string(kSettingsMeanings[i]) + " with vekinst (I)");
     }
     if (!fault.empty()) {
       Report(at, fault);
@@ -311,7 +310,7 @@ std::string FileFault(std::string_view path, bool written) {
   const uint16_t found = files.Attributes(path, attributes);
   if (found == dos_error::kFileNotFound)
     return "missing; create it empty (touch it) in the place VEKBBS.DAT names";
-  if (found != 0) return UnresolvedPath(path) + "; mend line of VEKBBS.DAT with vekinst (I)";
+  if (found != 0) return "not found: " + UnresolvedPath(path, "mend VEKBBS.DAT with vekinst (I)");
   if (attributes & dos_attribute::kDirectory) return "is a directory; name a file in VEKBBS.DAT";
   if (attributes & dos_attribute::kDevice)
     return "is no file of the disk (a device, pipe or socket); name a file in VEKBBS.DAT";

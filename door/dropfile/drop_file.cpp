@@ -39,6 +39,7 @@ void OpenDropFile(TextFile& file, std::string_view name, std::string_view openin
   if (!opening.empty()) CrtWriteLine(opening);
   file.Assign(DropFileFullName(name));
   if (file.TryReset() != 0) DropFileError(cannot_open);
+  DropFileRead.Name = file.Name();
 }
 
 void CloseDropFile(TextFile& file) {

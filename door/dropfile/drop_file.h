@@ -28,7 +28,7 @@ void OpenDropFile(TextFile& file, std::string_view name, std::string_view openin
 // Closes a reader's file, noting what the reader took from it for a node check.
 void CloseDropFile(TextFile& file);
 struct DropFileTaken {
-  std::string Name;               // the file as opened, empty until a reader closes one
+  std::string Name;               // the file as opened; empty until one opens
   uint32_t LinesRead = 0;         // how many lines the reader read
   uint32_t FirstLinePastEnd = 0;  // the first it read past the end of the file; 0 for none
 };

@@ -19,14 +19,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, summary  # noqa: E402
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLE = os.path.join(SOURCE, "examples", "node")
 TIMEOUT = 10
-failures = []
-
-
-def fail(case, why):
-    failures.append(f"{case}: {why}")
+results = []
 
 
 def run(program, *args, cwd=None, stdin=subprocess.DEVNULL):
@@ -50,14 +49,19 @@ def on_terminal(program, *args):
 
 
 def expect(case, result, code, stdout=None, stderr=None, one_line_error=False):
+    """One check: the exit code, and what each stream must hold."""
+    wrong = []
     if result.returncode != code:
-        fail(case, f"exit code {result.returncode}, expected {code}; stderr {result.stderr!r}")
+        wrong.append(f"exit code {result.returncode}, expected {code}")
     if stdout is not None and stdout not in result.stdout:
-        fail(case, f"{stdout!r} not on standard output: {result.stdout!r}")
+        wrong.append(f"{stdout!r} not on standard output: {result.stdout!r}")
     if stderr is not None and stderr not in result.stderr:
-        fail(case, f"{stderr!r} not on standard error: {result.stderr!r}")
+        wrong.append(f"{stderr!r} not on standard error")
     if one_line_error and result.stderr.count("\n") != 1:
-        fail(case, f"not one line on standard error: {result.stderr!r}")
+        wrong.append("not one line on standard error")
+    if wrong:
+        wrong.append(f"standard error {result.stderr!r}")
+    check(results, case, not wrong, "; ".join(wrong))
 
 
 def option_table(vekbbs, vekinst, launcher):
@@ -65,8 +69,8 @@ def option_table(vekbbs, vekinst, launcher):
     for name, program in (("vekbbs", vekbbs), ("vekinst", vekinst), ("vek_launcher", launcher)):
         help_run = run(program, "--help")
         expect(f"{name} --help", help_run, 0, stdout="usage: " + name)
-        if help_run.stderr:
-            fail(f"{name} --help", f"wrote to standard error: {help_run.stderr!r}")
+        check(results, f"{name} --help: nothing on standard error", not help_run.stderr,
+              help_run.stderr)
         expect(f"{name} --version", run(program, "--version"), 0,
                stdout=f"{name} (Vek-BBS) 2.00")
         for bad in ("--bogus", "--bogus=1", "--help=1", "--version=yes", "-x"):
@@ -102,11 +106,12 @@ def option_table(vekbbs, vekinst, launcher):
     for stdin in (subprocess.DEVNULL, subprocess.PIPE):
         started = time.monotonic()
         result = run(vekinst, stdin=stdin)
-        if time.monotonic() - started > 2:
-            fail("vekinst without a terminal", "did not end at once")
-        expect("vekinst without a terminal", result, 1)
-        if result.stderr != "vekinst needs a terminal\n":
-            fail("vekinst without a terminal", f"said {result.stderr!r}")
+        took = time.monotonic() - started
+        case = f"vekinst with {'/dev/null' if stdin == subprocess.DEVNULL else 'a pipe'}"
+        check(results, f"{case} ends at once", took < 2, f"took {took:.1f} s")
+        expect(f"{case} ends with exit code 1", result, 1)
+        check(results, f"{case} says it needs a terminal",
+              result.stderr == "vekinst needs a terminal\n", repr(result.stderr))
 
     # The door's DOS switches and other words stay the door's, wherever they stand: /M7 makes
     # the check look for VEK7.CTL.
@@ -115,8 +120,8 @@ def option_table(vekbbs, vekinst, launcher):
         for args in (["--check", "/M7"], ["/m7", "--check"], ["/M7", "--dir", node, "--check"],
                      ["--check", "-", "/M7"], ["--check", "--", "/M7"]):
             result = run(vekbbs, *args, cwd=node)
-            if "VEK7.CTL" not in result.stdout:
-                fail(f"vekbbs {' '.join(args)}", f"/M7 did not reach the door: {result.stdout!r}")
+            check(results, f"vekbbs {' '.join(args)}: /M7 reaches the door",
+                  "VEK7.CTL" in result.stdout, repr(result.stdout))
     finally:
         shutil.rmtree(node)
 
@@ -252,10 +257,10 @@ def check_good(vekbbs):
             case = f"check of a good node {args}"
             expect(case, result, 0)
             lines = result.stdout.splitlines()
-            if len(lines) < 9 or any(": ok" not in line for line in lines):
-                fail(case, f"not every line ok: {result.stdout!r}")
-            if result.stderr:
-                fail(case, f"wrote to standard error: {result.stderr!r}")
+            check(results, f"{case}: every line ok",
+                  len(lines) >= 9 and all(": ok" in line for line in lines), repr(result.stdout))
+            check(results, f"{case}: nothing on standard error", not result.stderr,
+                  repr(result.stderr))
     finally:
         shutil.rmtree(node)
 
@@ -269,8 +274,7 @@ def check_broken(vekbbs):
             result = run(vekbbs, "--check", *args, cwd=node)
             case = f"check of a node with {name}"
             expect(case, result, 1, stdout=said)
-            if snapshot(node) != before:
-                fail(case, "the check changed the node")
+            check(results, f"{case}: nothing changed", snapshot(node) == before)
         finally:
             shutil.rmtree(node)
 
@@ -297,10 +301,7 @@ def main():
     check_good(vekbbs)
     check_broken(vekbbs)
     check_locked(vekbbs)
-    for failure in failures:
-        print("FAIL", failure)
-    print("ok" if not failures else f"{len(failures)} failed")
-    return 1 if failures else 0
+    return summary(results)
 
 
 if __name__ == "__main__":
