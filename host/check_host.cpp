@@ -44,8 +44,8 @@ bool CheckHost::CheckWire(int port, std::string& what) {
     return false;
   }
   what = wire;
-  if (given == wires_.end()) what += " (no " + com + ")";
-  if (offered_.contains(port)) what += " (the drop file's handle)";
+  if (given == wires_.end()) what += ", with no " + com + " given";
+  if (offered_.contains(port)) what += ", from the drop file's handle";
   return true;
 }
 

@@ -123,6 +123,14 @@ std::string CallerName() {
   return name;
 }
 
+// The run time's texts are laid out in columns for the error report.
+std::string WithSingleSpaces(std::string_view text) {
+  std::string single;
+  for (const char c : text)
+    if (c != ' ' || (!single.empty() && single.back() != ' ')) single += c;
+  return single;
+}
+
 bool AnyWireGiven() {
   for (int port = 1; port <= 4; ++port)
     if (TheHost().WireGiven(port)) return true;
@@ -164,7 +172,7 @@ void CheckDropFile() {
   }
   if (Program().ErrorAddrSet) {
     Report(item, "the door stops reading it with run-time error " + std::to_string(code) + " (" +
-                     RunTimeErrorText(static_cast<uint16_t>(code)) +
+                     WithSingleSpaces(RunTimeErrorText(static_cast<uint16_t>(code))) +
                      "); the BBS must write it whole, readable by the door's user");
     return;
   }
@@ -241,7 +249,7 @@ void CheckSettings() {
   TextFile file;
   file.Assign(kSettingsFileName);
   if (const uint16_t error = file.TryReset(); error != 0) {
-    Report(item, "cannot be read (" + RunTimeErrorText(error) +
+    Report(item, "cannot be read (" + WithSingleSpaces(RunTimeErrorText(error)) +
                      "); the door's user must be able to read it");
     return;
   }
