@@ -18,6 +18,7 @@
 #include "machine/dos_files.h"
 #include "machine/host.h"
 #include "machine/per_run.h"
+#include "runtime/file_probe.h"
 #include "runtime/program.h"
 #include "runtime/standard_output.h"
 #include "runtime/text_file.h"
@@ -233,7 +234,7 @@ constexpr std::array<std::string_view, kSettingsLines> kSettingsMeanings = {
 // Why the path is not found here, and the mend: a drive no directory stands for has its own
 // note, which names the path and the option.
 std::string UnresolvedPath(std::string_view path, std::string_view mend) {
-  const std::string note = TheHost().Files().NameNote(path);
+  const std::string note = FileNameNote(path);
   if (!note.empty()) return note;
   return std::string(path) + ": its directory is not found; " + std::string(mend);
 }
@@ -280,9 +281,8 @@ void CheckSettings() {
     } else if (i == 0 && path.back() != '\\') {
       fault = path + " does not end in a backslash, so the door looks for " + path +
               std::string(kInstructionsFileName) + "; add the backslash";
-    } else if ((i == 0 && !TheHost().Files().Exists(path)) ||
-               (i > 0 &&
-                TheHost().Files().Attributes(path, attributes) == dos_error::kPathNotFound)) {
+    } else if ((i == 0 && !FileExists(path)) ||
+               (i > 0 && FileAttributes(path, attributes) == dos_error::kPathNotFound)) {
       fault =
           UnresolvedPath(path, "give " + std::string(kSettingsMeanings[i]) + " with vekinst (I)");
     }
@@ -313,9 +313,8 @@ constexpr DataFile kDataFiles[] = {
 // Exists, is a file, opens for reading and writing, takes the lock a store takes; empty when
 // all hold.
 std::string FileFault(std::string_view path, bool written) {
-  DosFileSystem& files = TheHost().Files();
   uint8_t attributes = 0;
-  const uint16_t found = files.Attributes(path, attributes);
+  const uint16_t found = FileAttributes(path, attributes);
   if (found == dos_error::kFileNotFound)
     return "missing; create it empty (touch it) in the place VEKBBS.DAT names";
   if (found != 0) return "not found: " + UnresolvedPath(path, "mend VEKBBS.DAT with vekinst (I)");
@@ -324,24 +323,18 @@ std::string FileFault(std::string_view path, bool written) {
     return "is no file of the disk (a device, pipe or socket); name a file in VEKBBS.DAT";
   if (written && (attributes & dos_attribute::kReadOnly))
     return "is read-only; let the door's user write it (chmod u+w)";
-  DosHandle handle = -1;
-  if (files.Open(path, written ? DosAccess::ReadWrite : DosAccess::Read, handle) != 0)
-    return std::string("cannot be opened for ") + (written ? "reading and writing" : "reading") +
-           " by the door's user; mend its owner or mode";
-  std::string fault;
-  if (written) {
-    const uint16_t locked = files.Lock(handle);
-    if (locked == dos_error::kLockViolation)
-      fault = "is locked by another program (a node storing?); check again when it is done";
-    else if (locked != 0)
-      fault =
-          "cannot be locked on its file system, so two nodes could store at once; keep the "
-          "files where locks work";
-    else
-      files.Unlock(handle);
+  switch (ProbeFile(path, written ? DosAccess::ReadWrite : DosAccess::Read)) {
+    case 0:
+      return {};
+    case dos_error::kLockViolation:
+      return "is locked by another program (a node storing?); check again when it is done";
+    case dos_error::kInvalidFunction:
+      return "cannot be locked on its file system, so two nodes could store at once; keep the "
+             "files where locks work";
+    default:
+      return std::string("cannot be opened for ") + (written ? "reading and writing" : "reading") +
+             " by the door's user; mend its owner or mode";
   }
-  files.Close(handle);
-  return fault;
 }
 
 int LineCount(std::string_view path) {

@@ -1,0 +1,28 @@
+#include "runtime/file_probe.h"
+
+#include "machine/host.h"
+
+namespace vek {
+
+uint16_t FileAttributes(std::string_view name, uint8_t& attributes) {
+  return TheHost().Files().Attributes(name, attributes);
+}
+
+std::string FileNameNote(std::string_view name) {
+  return TheHost().Files().NameNote(name);
+}
+
+uint16_t ProbeFile(std::string_view name, DosAccess access) {
+  DosFileSystem& files = TheHost().Files();
+  DosHandle handle = -1;
+  if (const uint16_t error = files.Open(name, access, handle); error != 0) return error;
+  uint16_t error = 0;
+  if (access != DosAccess::Read) {
+    error = files.Lock(handle);
+    if (error == 0) files.Unlock(handle);
+  }
+  files.Close(handle);
+  return error;
+}
+
+}  // namespace vek
