@@ -35,15 +35,14 @@ void CheckHost::OfferHandle(int port, int32_t handle) {
 bool CheckHost::CheckWire(int port, std::string& what) {
   const std::string com = "--com" + std::to_string(port);
   const auto given = wires_.find(port);
-  const std::string wire =
-      given != wires_.end() ? given->second : "tty:/dev/ttyS" + std::to_string(port - 1);
+  const WireAddress wire = given != wires_.end() ? given->second : DefaultComWire(port);
   std::string problem;
-  if (!CheckWireText(wire, problem)) {
-    what = wire + ": " + problem;
+  if (!vek::CheckWire(wire, problem)) {
+    what = wire.Text + ": " + problem;
     if (given == wires_.end()) what += ", or give " + com + "=WIRE";
     return false;
   }
-  what = wire;
+  what = wire.Text;
   if (given == wires_.end()) what += ", with no " + com + " given";
   if (offered_.contains(port)) what += ", from the drop file's handle";
   return true;

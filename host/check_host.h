@@ -30,7 +30,7 @@ class CheckHost final : public Host {
   bool CheckWire(int port, std::string& what) override;
 
  private:
-  std::map<int, std::string> wires_;  // as given, and as drop files offered them
+  std::map<int, WireAddress> wires_;  // as given, and as drop files offered them
   std::map<int, bool> offered_;       // the ports a drop file's handle wired
   PosixDosFileSystem files_;
   uint64_t elapsed_ms_ = 0;

@@ -5,15 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 namespace vek {
 namespace {
-
-constexpr std::string_view kTty = "tty:";
-constexpr std::string_view kFd = "fd:";
-constexpr std::string_view kUnix = "unix:";
 
 bool CheckDevice(const std::string& path, std::string& problem) {
   struct stat info {};
@@ -63,23 +58,19 @@ bool CheckSocketPath(const std::string& path, std::string& problem) {
 
 }  // namespace
 
-bool CheckWireText(std::string_view wire, std::string& problem) {
-  if (wire == "stdio") return CheckDescriptor(STDIN_FILENO, problem);
-  if (wire.starts_with(kTty)) return CheckDevice(std::string(wire.substr(kTty.size())), problem);
-  if (wire.starts_with(kUnix))
-    return CheckSocketPath(std::string(wire.substr(kUnix.size())), problem);
-  if (wire.starts_with(kFd)) {
-    const std::string_view digits = wire.substr(kFd.size());
-    int fd = -1;
-    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (failure != std::errc() || end != digits.data() + digits.size()) {
-      problem = std::string(wire) + " names no descriptor; write fd:N";
-      return false;
-    }
-    return CheckDescriptor(fd, problem);
+bool CheckWire(const WireAddress& wire, std::string& problem) {
+  switch (wire.Kind) {
+    case WireKind::Stdio:
+      return CheckDescriptor(STDIN_FILENO, problem);
+    case WireKind::Tty:
+      return CheckDevice(wire.Path, problem);
+    case WireKind::Unix:
+      return CheckSocketPath(wire.Path, problem);
+    case WireKind::Descriptor:
+      return CheckDescriptor(wire.Descriptor, problem);
+    case WireKind::Tcp:
+      return true;
   }
-  // A socket the door connects to is tried only when a call starts: connecting now would
-  // reach the BBS.
   return true;
 }
 

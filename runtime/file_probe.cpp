@@ -4,14 +4,6 @@
 
 namespace vek {
 
-uint16_t FileAttributes(std::string_view name, uint8_t& attributes) {
-  return TheHost().Files().Attributes(name, attributes);
-}
-
-std::string FileNameNote(std::string_view name) {
-  return TheHost().Files().NameNote(name);
-}
-
 uint16_t ProbeFile(std::string_view name, DosAccess access) {
   DosFileSystem& files = TheHost().Files();
   DosHandle handle = -1;

@@ -11,13 +11,13 @@
 #include "door/base/setup_error.h"
 #include "door/dropfile/drop_file.h"
 #include "door/dropfile/formats.h"
-#include "door/exit/exit_handlers.h"
 #include "door/exit/exit_texts.h"
 #include "door/setup/command_line.h"
 #include "door/setup/node_config.h"
+#include "machine/com_wiring.h"
 #include "machine/dos_files.h"
-#include "machine/host.h"
 #include "machine/per_run.h"
+#include "runtime/directory.h"
 #include "runtime/file_probe.h"
 #include "runtime/program.h"
 #include "runtime/standard_output.h"
@@ -134,7 +134,7 @@ std::string WithSingleSpaces(std::string_view text) {
 
 bool AnyWireGiven() {
   for (int port = 1; port <= 4; ++port)
-    if (TheHost().WireGiven(port)) return true;
+    if (ComWireGiven(port)) return true;
   return false;
 }
 
@@ -211,10 +211,10 @@ void CheckWires() {
                       !DropFileFormatOf(Door.BbsType)->FileName.empty();
   for (int port = 1; port <= 4; ++port) {
     const bool callers_port = caller && port == Door.ComPort;
-    if (!TheHost().WireGiven(port) && !callers_port) continue;
+    if (!ComWireGiven(port) && !callers_port) continue;
     const std::string item = "COM" + std::to_string(port);
     std::string what;
-    if (!TheHost().CheckWire(port, what)) {
+    if (!ComWireCheck(port, what)) {
       Report(item, what);
     } else if (caller && !callers_port) {
       Report(item, what + " is wired, but the drop file puts the caller on COM" +

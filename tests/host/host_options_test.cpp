@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wire_address.h"
+
 namespace vek {
 namespace {
 
@@ -46,9 +48,10 @@ TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
   std::string error;
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
   EXPECT_TRUE(options.Headless);
-  EXPECT_THAT(options.ComWires,
-              testing::ElementsAre(testing::Pair(1, "tty:/dev/ttyUSB0"), testing::Pair(2, "fd:3"),
-                                   testing::Pair(4, "stdio")));
+  const auto written = [](const char* text) { return testing::Field(&WireAddress::Text, text); };
+  EXPECT_THAT(options.ComWires, testing::ElementsAre(testing::Pair(1, written("tty:/dev/ttyUSB0")),
+                                                     testing::Pair(2, written("fd:3")),
+                                                     testing::Pair(4, written("stdio"))));
   EXPECT_THAT(options.Drives,
               testing::ElementsAre(testing::Pair('C', "/srv/bbs"), testing::Pair('D', "../dos d")));
   EXPECT_THAT(
@@ -82,7 +85,9 @@ TEST(HostOptionsTest, TakesAValueJoinedOrAsTheNextWord) {
     for (const char* argument : c.Apart) argv.push_back(const_cast<char*>(argument));
     ASSERT_TRUE(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), apart, error))
         << error;
-    EXPECT_EQ(joined.ComWires, apart.ComWires);
+    ASSERT_EQ(joined.ComWires.size(), apart.ComWires.size());
+    for (const auto& [port, wire] : joined.ComWires)
+      EXPECT_EQ(wire.Text, apart.ComWires[port].Text);
     EXPECT_EQ(joined.Drives, apart.Drives);
     EXPECT_EQ(joined.Directory, apart.Directory);
     EXPECT_EQ(joined.ScreenLog, apart.ScreenLog);
@@ -137,7 +142,7 @@ TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
   CommandLine line{"door", "/M1", ""};
   HostOptions options;
   options.Headless = true;  // left from before: parsing starts afresh
-  options.ComWires[3] = "stdio";
+  options.ComWires[3] = WireOf("stdio");
   options.Drives['C'] = "/old";
   std::string error = "old";
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error));
@@ -160,7 +165,7 @@ TEST(HostOptionsTest, AcceptsEveryWireForm) {
     ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
     ASSERT_EQ(options.ComWires.size(), 1u);
     EXPECT_EQ("--com" + std::to_string(options.ComWires.begin()->first) + "=" +
-                  options.ComWires.begin()->second,
+                  options.ComWires.begin()->second.Text,
               argument);
   }
 }
