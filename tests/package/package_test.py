@@ -366,6 +366,7 @@ def install(out_dir, programs, failures):
             if len(units) != 1:
                 failures.append(f"the package holds {units} for {UNIT}")
             else:
+                verify_unit(units[0], failures)
                 call_board(units[0], failures)
         finally:
             done = dpkg("--purge", PACKAGE)
@@ -388,6 +389,18 @@ def mark(lock, text):
     lock.truncate()
     lock.write(text)
     lock.flush()
+
+
+def verify_unit(unit, failures):
+    """systemd's own reading of the unit, where systemd is installed: every setting known,
+    every command there. (The manual pages are checked apart, man-db being optional.)"""
+    if not shutil.which("systemd-analyze"):
+        print("systemd-analyze is not installed: the unit is read by this test alone")
+        return
+    verified = run(["systemd-analyze", "verify", "--man=no", unit], timeout=60)
+    said = (verified.stdout + verified.stderr).strip()
+    if verified.returncode != 0 or said:
+        failures.append(f"systemd-analyze verify {unit}: {verified.returncode} {said!r}")
 
 
 def check_installed(programs, files, failures):
