@@ -9,7 +9,8 @@ build: dpkg-buildpackage in a clean copy of the tree (scripts/package.sh), witho
 (DEB_BUILD_OPTIONS=nocheck: this suite runs them already), prints no warning; the .deb holds
 the programs, hardened, their manual pages compressed, the licence as the copyright file.
 
-lintian: no error and no warning on the .deb and its .changes.
+lintian: no error and no warning on the .deb and its .changes; the info and pedantic tags are
+shown, with the reason of each that debian/vekbbs.lintian-overrides overrides.
 
 install (as root): dpkg -i; every PROGRAM on the PATH with its manual page; the board's unit
 not enabled; the unit's start lines, read from the installed unit with its environment file,
@@ -35,6 +36,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+from checks import check, summary  # noqa: E402
 from launcher_node import SocketCaller  # noqa: E402
 
 SKIP = 77
@@ -66,7 +68,7 @@ def run(command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
 
 
-def build(out_dir, failures):
+def build(out_dir, results):
     # No package from an earlier run is left for the steps after this one.
     shutil.rmtree(out_dir, ignore_errors=True)
     if not shutil.which("dpkg-buildpackage") or not shutil.which("dh"):
@@ -82,39 +84,33 @@ def build(out_dir, failures):
     with open(os.path.join(out_dir, "build.log"), "w") as f:
         f.write(log)
     print(f"dpkg-buildpackage: exit code {made.returncode} in {time.monotonic() - started:.0f} s")
-    if made.returncode != 0:
-        failures.append("dpkg-buildpackage failed:\n" + log[-4000:])
-        return 1
+    if not check(results, "dpkg-buildpackage builds the package", made.returncode == 0,
+                 log[-4000:]):
+        return
     # A packager's build is quiet: any warning (compiler, CMake, dpkg-shlibdeps) is a fault.
     warned = [line for line in log.splitlines()
               if re.search(r"\bwarning\b\s*[:(]", line, re.I)]
-    if warned:
-        failures.append("the build printed warnings:\n" + "\n".join(warned[:20]))
+    check(results, "the build prints no warning", not warned, "\n".join(warned[:20]))
     deb = built_package(out_dir)
-    if deb is None:
-        failures.append(f"no {PACKAGE}_*.deb in {os.listdir(out_dir)}")
-        return 1
-    check_contents(deb, failures)
-    return 0
+    if check(results, f"one {PACKAGE}_*.deb", deb, f"{os.listdir(out_dir)}"):
+        check_contents(deb, results)
 
 
-def check_contents(deb, failures):
+def check_contents(deb, results):
     unpacked = tempfile.mkdtemp(prefix="vek-deb-")
     try:
         subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=True)
         bin_dir = os.path.join(unpacked, "usr/bin")
         for program in sorted(os.listdir(bin_dir)):
             path = os.path.join(bin_dir, program)
-            dynamic = run(["readelf", "-d", "-h", path]).stdout
+            elf = run(["readelf", "-d", "-h", "-l", path]).stdout
             # hardening=+all: position independent, bound at load time, read-only relocations.
-            for mark in ("DYN (Position-Independent Executable file)", "BIND_NOW", "PIE"):
-                if mark not in dynamic:
-                    failures.append(f"usr/bin/{program} lacks {mark}")
-            if "GNU_RELRO" not in run(["readelf", "-l", path]).stdout:
-                failures.append(f"usr/bin/{program} lacks RELRO")
+            lacking = [mark for mark in ("DYN (Position-Independent Executable file)",
+                                         "BIND_NOW", "PIE", "GNU_RELRO") if mark not in elf]
+            check(results, f"usr/bin/{program} is hardened", not lacking, f"lacks {lacking}")
             page = os.path.join(unpacked, f"usr/share/man/man1/{program}.1.gz")
-            if not os.path.exists(page):
-                failures.append(f"usr/bin/{program} has no compressed manual page")
+            check(results, f"usr/bin/{program} has its manual page compressed",
+                  os.path.exists(page))
         documents = os.path.join(unpacked, "usr/share/doc", PACKAGE)
         with open(os.path.join(SOURCE, "LICENSE")) as f:
             licence = f.read().split("\n\n", 2)[2]  # the terms, after the title and copyright
@@ -122,37 +118,38 @@ def check_contents(deb, failures):
             copyright_file = f.read()
         # DEP-5 folds the terms into a field: one leading space, "." for an empty line.
         folded = "\n".join(" " + line if line else " ." for line in licence.rstrip().split("\n"))
-        if not copyright_file.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
-                                          "copyright-format/1.0/") or folded not in copyright_file:
-            failures.append("the copyright file is not DEP-5 with the terms of LICENSE")
-        if "Copyright: 2026 Vek-BBS developers" not in copyright_file:
-            failures.append("the copyright file does not name the copyright holder")
+        check(results, "the copyright file is DEP-5 with the terms of LICENSE",
+              copyright_file.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                        "copyright-format/1.0/") and folded in copyright_file)
+        check(results, "the copyright file names the holder",
+              "Copyright: 2026 Vek-BBS developers" in copyright_file)
         with gzip.open(os.path.join(documents, "changelog.gz"), "rt") as f:
             version = re.match(r"vekbbs \(([^)]+)\)", f.read())
         with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
             project = re.search(r"project\(vekbbs VERSION (\S+)", f.read())
-        if not version or not project or version.group(1) != project.group(1):
-            failures.append(f"the changelog's version {version and version.group(1)} is not "
-                            f"the project's {project and project.group(1)}")
+        check(results, "the changelog's version is the project's",
+              version and project and version.group(1) == project.group(1),
+              f"{version and version.group(1)} against {project and project.group(1)}")
     finally:
         shutil.rmtree(unpacked, ignore_errors=True)
 
 
-def lintian(out_dir, failures):
+def lintian(out_dir, results):
     if not shutil.which("lintian"):
         return skip("lintian is not installed")
     deb = built_package(out_dir)
     if deb is None:
         return skip("no package was built")
     changes = glob.glob(os.path.join(out_dir, f"{PACKAGE}_*.changes"))
-    checked = run(["lintian", "--fail-on", "error,warning", "--info", "--pedantic",
+    checked = run(["lintian", "--fail-on", "error,warning", "--display-info", "--pedantic",
                    "--display-experimental", "--show-overrides", deb, *changes])
     # Root is told not to run lintian as root; that is no finding about the package.
-    print(checked.stdout, checked.stderr.replace("running with root privileges is not "
-                                                 "recommended!", "").strip(), sep="")
-    if checked.returncode != 0:
-        failures.append(f"lintian: exit code {checked.returncode}")
-    return 0
+    said = checked.stdout + checked.stderr.replace("running with root privileges is not "
+                                                   "recommended!", "")
+    if said.strip():
+        print(said.strip())
+    check(results, "lintian finds no error and no warning", checked.returncode == 0,
+          f"exit code {checked.returncode}")
 
 
 def dpkg(*arguments):
@@ -198,20 +195,25 @@ def environment_file(path):
     return values
 
 
-def command_line(line, values, failures):
+def command_line(line, values, results):
     """A unit's command line as systemd expands it: ${NAME} inside a word, a word $NAME split
     into words on whitespace (none when empty)."""
     words = []
+    unset = []
     for word in shlex.split(line):
         whole = re.fullmatch(r"\$([A-Za-z_][A-Za-z0-9_]*)", word)
         if whole:
+            if whole.group(1) not in values:
+                unset.append(word)
             words += values.get(whole.group(1), "").split()
             continue
         expanded = re.sub(r"\$\{([A-Za-z_][A-Za-z0-9_]*)\}",
                           lambda m: values.get(m.group(1), m.group(0)), word)
         if "$" in expanded:
-            failures.append(f"{word!r} names a variable the environment file does not set")
+            unset.append(word)
         words.append(expanded)
+    check(results, f"{words[0]}: each variable set by the environment file", not unset,
+          f"{unset} unset")
     return words
 
 
@@ -222,65 +224,65 @@ def as_service_user():
     os.umask(0o022)
 
 
-def start_lines(unit, failures):
+def start_lines(unit, results):
     """The unit's ExecStartPre and ExecStart command lines with its environment file, as the
     service's environment."""
     settings = unit_lines(unit)
-    for name, wanted in (("DynamicUser", "yes"), ("StateDirectory", "vekbbs")):
-        if settings.get(name) != [wanted]:
-            failures.append(f"{UNIT}: {name}={settings.get(name)}, expected {wanted}")
+    for name, wanted in (("DynamicUser", "yes"), ("StateDirectory", "vekbbs"),
+                         ("EnvironmentFile", "/etc/default/vekbbs")):
+        check(results, f"{UNIT} has {name}={wanted}", settings.get(name) == [wanted],
+              f"{settings.get(name)}")
     files = settings.get("EnvironmentFile", [])
-    if files != ["/etc/default/vekbbs"]:
-        failures.append(f"{UNIT}: EnvironmentFile={files}")
     values = {}
     for path in files:
         values.update(environment_file(path.lstrip("-")))
     # Any free port, for a machine whose port 2323 is taken; the launcher names it.
     values["VEKBBS_PORT"] = "0"
     environment = {"PATH": SERVICE_PATH, "LANG": "C.UTF-8", "STATE_DIRECTORY": STATE, **values}
-    before = [command_line(line, values, failures) for line in settings.get("ExecStartPre", [])]
+    before = [command_line(line, values, results) for line in settings.get("ExecStartPre", [])]
     starts = settings.get("ExecStart", [])
-    if len(starts) != 1:
-        failures.append(f"{UNIT}: ExecStart={starts}")
+    if not check(results, f"{UNIT} has one ExecStart", len(starts) == 1, f"{starts}"):
         return before, None, environment, values
-    return before, command_line(starts[0], values, failures), environment, values
+    return before, command_line(starts[0], values, results), environment, values
 
 
-def call_board(unit, failures):
+def call_board(unit, results):
     """The unit's start lines run in a fresh state directory; one telnet caller."""
-    before, start, environment, values = start_lines(unit, failures)
-    if start is None or failures:
+    before, start, environment, values = start_lines(unit, results)
+    if start is None:
         return
     os.makedirs(STATE, mode=0o755)
     os.chown(STATE, SERVICE_UID, SERVICE_GID)
     for command in before:
         done = run(command, env=environment, cwd="/", preexec_fn=as_service_user,
                    stdin=subprocess.DEVNULL, timeout=30)
-        if done.returncode != 0:
-            failures.append(f"{command}: exit code {done.returncode} {done.stderr!r}")
+        if not check(results, f"ExecStartPre {command[0]} as the service user",
+                     done.returncode == 0, f"exit code {done.returncode} {done.stderr!r}"):
             return
     node_dir = os.path.join(STATE, "node")
     nodes = int(values.get("VEKBBS_NODES", "0"))
     made = sorted(os.listdir(node_dir)) if os.path.isdir(node_dir) else []
     wanted = sorted({"VEKBBS.DAT", "VEKBBS.HLP", "VEKBBS.LOG", "ALLADS.ANS", "ALLADS.ASC",
                      "LASTAD.ANS", "LASTAD.ASC"} | {f"VEK{n}.CTL" for n in range(1, nodes + 1)})
-    if nodes < 1 or made != wanted:
-        failures.append(f"the node directory holds {made}, expected {wanted}")
+    check(results, f"the node directory holds the example node and {nodes} configurations",
+          nodes >= 1 and made == wanted, f"{made}, expected {wanted}")
     launcher = subprocess.Popen(start, env=environment, cwd="/", preexec_fn=as_service_user,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
     try:
         first = launcher.stdout.readline().split()
-        if first[:2] != ["telnet", "127.0.0.1"]:
-            failures.append(f"the unit's launcher said {first}")
+        if not check(results, "the unit's launcher names its loopback port",
+                     first[:2] == ["telnet", "127.0.0.1"], f"{first}"):
             return
         caller = SocketCaller(int(first[2]))
         caller.shows("What would you like to do?")
         caller.type("Q")
         caller.shows("The door ended with exit code 0.")
         caller.hang_up()
+        check(results, "a telnet caller sees the door's menu, quits and hears the exit code", True)
     except AssertionError as failure:
-        failures.append(f"the telnet call: {failure}")
+        check(results, "a telnet caller sees the door's menu, quits and hears the exit code",
+              False, f"{failure}")
     finally:
         launcher.terminate()
         try:
@@ -289,8 +291,8 @@ def call_board(unit, failures):
             launcher.kill()
             rest, _ = launcher.communicate()
         print("the launcher:", rest.strip().replace("\n", "; "))
-        if launcher.returncode != 0:
-            failures.append(f"the unit's launcher ended with {launcher.returncode}")
+        check(results, "the unit's launcher ends with exit code 0 when stopped",
+              launcher.returncode == 0, f"{launcher.returncode}")
     # A second start keeps what the sysop changed.
     changed = os.path.join(node_dir, "VEK1.CTL")
     with open(changed, "ab") as f:
@@ -301,8 +303,7 @@ def call_board(unit, failures):
         run(command, env=environment, cwd="/", preexec_fn=as_service_user,
             stdin=subprocess.DEVNULL, timeout=30)
     with open(changed, "rb") as f:
-        if f.read() != edited:
-            failures.append("a second start rewrote the sysop's VEK1.CTL")
+        check(results, "a second start keeps the sysop's VEK1.CTL", f.read() == edited)
 
 
 def leftovers(files):
@@ -325,7 +326,7 @@ def leftovers(files):
     return left
 
 
-def install(out_dir, programs, failures):
+def install(out_dir, programs, results):
     if os.geteuid() != 0:
         return skip("dpkg -i needs root")
     deb = built_package(out_dir)
@@ -339,8 +340,8 @@ def install(out_dir, programs, failures):
                 break
             except BlockingIOError:
                 if time.monotonic() > deadline:
-                    failures.append(f"another run held {LOCK} for {LOCK_WAIT:.0f} s")
-                    return 1
+                    check(results, f"{LOCK} is free within {LOCK_WAIT:.0f} s", False)
+                    return None
                 time.sleep(1)
         lock.seek(0)
         if lock.read() == "installed\n":
@@ -357,31 +358,26 @@ def install(out_dir, programs, failures):
         try:
             mark(lock, "installed\n")
             done = dpkg("-i", deb)
-            if done.returncode != 0:
-                failures.append(f"dpkg -i: {done.stdout}{done.stderr}")
-                return 1
+            if not check(results, "dpkg -i installs the package", done.returncode == 0,
+                         done.stdout + done.stderr):
+                return None
             files = run(["dpkg", "-L", PACKAGE]).stdout.split()
-            check_installed(programs, files, failures)
+            check_installed(programs, files, results)
             units = [path for path in files if path.endswith("/" + UNIT)]
-            if len(units) != 1:
-                failures.append(f"the package holds {units} for {UNIT}")
-            else:
-                verify_unit(units[0], failures)
-                call_board(units[0], failures)
+            if check(results, f"the package holds {UNIT} once", len(units) == 1, f"{units}"):
+                verify_unit(units[0], results)
+                call_board(units[0], results)
         finally:
             done = dpkg("--purge", PACKAGE)
-            if done.returncode != 0:
-                failures.append(f"dpkg --purge: {done.stdout}{done.stderr}")
-            if installed():
-                failures.append(f"{PACKAGE} is still installed after the purge")
+            check(results, "dpkg --purge removes the package",
+                  done.returncode == 0 and not installed(), done.stdout + done.stderr)
             left = leftovers(files)
-            if left:
-                failures.append(f"left after the purge: {left}")
+            check(results, "nothing is left after the purge", not left, f"{left}")
             # Nothing of this test stays on the machine, whatever failed.
             shutil.rmtree(STATE, ignore_errors=True)
             if not installed():
                 mark(lock, "")
-    return 0
+    return None
 
 
 def mark(lock, text):
@@ -391,7 +387,7 @@ def mark(lock, text):
     lock.flush()
 
 
-def verify_unit(unit, failures):
+def verify_unit(unit, results):
     """systemd's own reading of the unit, where systemd is installed: every setting known,
     every command there. (The manual pages are checked apart, man-db being optional.)"""
     if not shutil.which("systemd-analyze"):
@@ -399,32 +395,32 @@ def verify_unit(unit, failures):
         return
     verified = run(["systemd-analyze", "verify", "--man=no", unit], timeout=60)
     said = (verified.stdout + verified.stderr).strip()
-    if verified.returncode != 0 or said:
-        failures.append(f"systemd-analyze verify {unit}: {verified.returncode} {said!r}")
+    check(results, f"systemd-analyze verify {UNIT} finds nothing",
+          verified.returncode == 0 and not said, f"{verified.returncode} {said!r}")
 
 
-def check_installed(programs, files, failures):
+def check_installed(programs, files, results):
     for program in programs:
-        if shutil.which(program, path=SERVICE_PATH) != f"/usr/bin/{program}":
-            failures.append(f"{program} is not /usr/bin/{program} on the PATH")
+        check(results, f"{program} is /usr/bin/{program} on the PATH",
+              shutil.which(program, path=SERVICE_PATH) == f"/usr/bin/{program}")
         page = f"/usr/share/man/man1/{program}.1.gz"
         try:
             with gzip.open(page, "rt") as f:
-                if not f.read().startswith(f".TH {program.upper()} 1"):
-                    failures.append(f"{page} is not {program}'s manual page")
+                text = f.read()
         except OSError as error:
-            failures.append(f"{page}: {error}")
+            text = f"{error}"
+        check(results, f"{page} is {program}'s manual page",
+              text.startswith(f".TH {program.upper()} 1"), text[:80])
     extra = sorted(set(os.path.basename(path) for path in files if path.startswith("/usr/bin/"))
                    - set(programs))
-    if extra:
-        failures.append(f"/usr/bin holds programs the build does not name: {extra}")
+    check(results, "/usr/bin holds the programs the build names alone", not extra, f"{extra}")
     # Shipped, not enabled, not started.
     if shutil.which("systemctl"):
         enabled = run(["systemctl", "is-enabled", UNIT]).stdout.strip()
-        if enabled != "disabled":
-            failures.append(f"systemctl is-enabled {UNIT}: {enabled!r} after the install")
-    if glob.glob(f"/etc/systemd/system/*.wants/{UNIT}"):
-        failures.append(f"{UNIT} is enabled after the install")
+        check(results, f"systemctl is-enabled {UNIT}: disabled", enabled == "disabled",
+              enabled)
+    check(results, f"{UNIT} is wanted by no target",
+          not glob.glob(f"/etc/systemd/system/*.wants/{UNIT}"))
 
 
 def main():
@@ -432,19 +428,14 @@ def main():
         print(__doc__)
         return 2
     step, out_dir = sys.argv[1], os.path.abspath(sys.argv[2])
-    failures = []
+    results = []
     if step == "build":
-        code = build(out_dir, failures)
+        code = build(out_dir, results)
     elif step == "lintian":
-        code = lintian(out_dir, failures)
+        code = lintian(out_dir, results)
     else:
-        code = install(out_dir, sys.argv[3:], failures)
-    for failure in failures:
-        print("FAIL", failure)
-    if code == SKIP:
-        return SKIP
-    print("ok" if not failures and code == 0 else f"{len(failures)} failed")
-    return 1 if failures or code else 0
+        code = install(out_dir, sys.argv[3:], results)
+    return SKIP if code == SKIP else summary(results)
 
 
 if __name__ == "__main__":
