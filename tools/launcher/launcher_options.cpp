@@ -11,16 +11,22 @@
 
 namespace launcher {
 
-const char* const kLauncherUsage =
-    "usage: vek_launcher [--port=N] [--door=PATH] [--door-dir=DIR] [--drop-dir=DIR]\n"
-    "                    [--dropfile=FORMAT] [--wire=pty|socket] [--nodes=N] [--minutes=N]\n"
-    "                    [--caller=NAME] [--door-arg=ARG]...\n"
-    "       vek_launcher --help | --version\n"
-    "Takes telnet callers on a loopback port (N, or any free one) and starts the door for each\n"
-    "on the next free node, as a BBS would. FORMAT is DOORSYS (the default), DOOR32, QUICK,\n"
-    "RBBS, WWIV, TRIBBS, SPITFIRE, 2AM, CALLINFO or PHOENIX, as the node's BBSTYPE names it.\n";
+std::string LauncherUsage(std::string_view name) {
+  const std::string pad(name.size(), ' ');
+  const std::string program(name);
+  return "usage: " + program + " [--port=N] [--door=PATH] [--door-dir=DIR] [--drop-dir=DIR]\n" +
+         "       " + pad + " [--dropfile=FORMAT] [--wire=pty|socket] [--nodes=N] [--minutes=N]\n" +
+         "       " + pad + " [--caller=NAME] [--door-arg=ARG]...\n" + "       " + program +
+         " --help | --version\n" +
+         "Takes telnet callers on a loopback port (N, or any free one) and starts the door for\n"
+         "each on the next free node, as a BBS would. FORMAT is DOORSYS (the default), DOOR32,\n"
+         "QUICK, RBBS, WWIV, TRIBBS, SPITFIRE, 2AM, CALLINFO or PHOENIX, as the node's BBSTYPE\n"
+         "names it.\n";
+}
 
-const char* const kLauncherVersion = "vek_launcher (Vek-BBS) " VEK_VERSION "\n";
+std::string LauncherVersion(std::string_view name) {
+  return std::string(name) + " (Vek-BBS) " VEK_VERSION "\n";
+}
 
 namespace {
 

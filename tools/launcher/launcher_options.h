@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace launcher {
@@ -30,7 +31,9 @@ enum class LauncherCommand { kRun, kHelp, kVersion, kError };
 LauncherCommand LauncherParseOptions(int argc, char** argv, LauncherOptions& out,
                                      std::string& error);
 
-extern const char* const kLauncherUsage;
-extern const char* const kLauncherVersion;
+// What --help and --version print, naming the program as it was started (vek_launcher in a
+// build, vek-launcher installed).
+std::string LauncherUsage(std::string_view name);
+std::string LauncherVersion(std::string_view name);
 
 }  // namespace launcher
