@@ -9,13 +9,16 @@
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --check                             look the node over instead of serving a call
+//   --help, -h, --version
 //
-// --dropfile=PATH and --no-rip are the door's own (settings of the door, read with its
-// switches) and stay among its arguments.
+// Each takes --NAME=VALUE and --NAME VALUE alike. --dropfile=PATH and --no-rip are the door's
+// own (settings of the door, read with its switches) and stay among its arguments.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/wire_address.h"
@@ -26,6 +29,9 @@ struct HostOptions {
   bool Headless = false;
   bool Telnet = false;
   bool Utf8 = false;
+  bool Check = false;  // --check: look the node over instead of serving a call
+  bool Help = false;
+  bool Version = false;
   std::string ScreenLog;
   std::string Directory;
   std::map<int, WireAddress> ComWires;        // COM number -> wire
@@ -33,7 +39,12 @@ struct HostOptions {
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };
 
-// False, with a message in error, when one of the host's options is malformed.
+// False, with one line in error naming the option, when one is unknown or malformed. Every
+// word that is no option (a DOS switch, "-" alone, any word after "--") goes to the door.
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);
+
+// What --help and --version print.
+std::string_view HostUsage();
+std::string_view HostVersion();
 
 }  // namespace vek
