@@ -126,7 +126,6 @@ void RealHost::Start() {
   if (started_) return;
   started_ = true;
   InstallSignalHandlers();
-  SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
   view_pending_ = true;
   last_input_poll_ns_ = last_view_ns_ = MonotonicNs();
@@ -167,28 +166,23 @@ HostDateTime RealHost::Now() {
   return result;
 }
 
-// Ctrl-C, a kill or a hang-up of the sysop's terminal is Ctrl-Break to the program, whose run
-// time ends it: its exit procedures run and Finish puts the terminal back.
+// Ctrl-C or a kill is Ctrl-Break to the program, whose run time ends it: its exit procedures
+// run and Finish puts the terminal back. A SIGHUP is the caller hanging up, on whatever wire:
+// a lost carrier, which the door handles itself.
 void RealHost::CheckStopRequest() {
   if (!LookForSignals()) return;
-  if (TakeStopRequest()) {
-    stopped_ = true;
-    CtrlBreak();
-  }
+  if (const int number = TakeStopRequest(); number != 0) Stop(SignalName(number));
   if (!TakeHangUp()) return;
-  // The caller's terminal hung up: that is a lost carrier, which the door handles itself.
-  // Before the door has opened the line, there is nobody to tell but the program.
-  terminal_hung_up_ = true;
-  bool told = false;
-  for (int i = 0; i < kPorts; ++i) {
-    if (!(on_terminal_[i] || controlling_terminal_[i]) || wires_[i] == nullptr) continue;
-    wires_[i]->HangUp();
-    told = true;
-  }
-  if (!told) {
-    stopped_ = true;
-    CtrlBreak();
-  }
+  caller_hung_up_ = true;
+  for (const auto& wire : wires_)
+    if (wire != nullptr) wire->HangUp();
+  // With no line at all there is no carrier to lose: the program is told as of any stop.
+  if (open_wire_count_ == 0 && options_.ComWires.empty()) Stop(SignalName(SIGHUP));
+}
+
+void RealHost::Stop(std::string_view cause) {
+  stopped_ = true;
+  CtrlBreak(cause);
 }
 
 bool RealHost::DeliverKeys() {
@@ -293,14 +287,9 @@ ComWire* RealHost::Wire(int port) {
     WriteScreenLine("COM" + std::to_string(port) + ": cannot open " + written + ": " + reason);
     wire = FdWire::WithoutFarEnd();
   }
-  // A BBS may make the caller's pty the program's controlling terminal and name it as the line
-  // with stdio elsewhere: the kernel's SIGHUP then comes with the hang-up.
-  if (!on_terminal_[port - 1] && wire->IsControllingTerminal()) {
-    controlling_terminal_[port - 1] = true;
-    SetHangUpIsCarrierLoss(true);
-  }
+  // The caller hung up before the door opened the line: it opens on a lost carrier.
+  if (caller_hung_up_) wire->HangUp();
   if (on_terminal_[port - 1]) {
-    if (terminal_hung_up_) wire->HangUp();
     // The sysop's terminal is raw now; a crash must not leave it so.
     int fd = -1;
     termios mode{};
@@ -324,7 +313,6 @@ void RealHost::OfferHandle(int port, int32_t handle) {
   options_.ComWires.emplace(port, wire);
   standard_error_ = StandardError::kUnknown;
   on_terminal_[port - 1] = WireUsesTerminal(wire);
-  if (on_terminal_[port - 1]) SetHangUpIsCarrierLoss(true);
 }
 
 void RealHost::CloseWires() {
@@ -367,6 +355,9 @@ void RealHost::LineShown(int row) {
 void RealHost::Idle() {
   StartViewOnce();
   CheckStopRequest();
+  // A door that waits at a prompt with no line open serves nobody on a line: the hang-up
+  // that came ends it as a stop.
+  if (caller_hung_up_ && open_wire_count_ == 0 && !stopped_) Stop(SignalName(SIGHUP));
   view_.Refresh(Video);
   const IdleSchedule::Wait wait = schedule_.NextIdle();
   if (wait == IdleSchedule::Wait::None) {

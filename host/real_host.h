@@ -7,6 +7,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <string_view>
 
 #include "host/caller_codec_wire.h"
 #include "host/dos_file_system.h"
@@ -56,6 +57,8 @@ class RealHost final : public Host {
   bool WantsView() const;
   void StartViewOnce();
   void CheckStopRequest();
+  // Ctrl-Break for the program, and no waiting for a far end at the end.
+  void Stop(std::string_view cause);
   void CollectKeys();
   bool DeliverKeys();
   // Keys and wire bytes that have arrived, taken in; true when there were any.
@@ -95,10 +98,8 @@ class RealHost final : public Host {
   StandardError standard_error_ = StandardError::kUnknown;  // known again when the wiring changes
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
-  // Ports whose wire, opened, is the program's controlling terminal: its SIGHUP is the caller's
-  // hang-up too.
-  std::array<bool, kPorts> controlling_terminal_{};
-  bool terminal_hung_up_ = false;
+  // A SIGHUP came: every wire, and every wire opened from now on, has lost its carrier.
+  bool caller_hung_up_ = false;
   // The wires opened so far, for the turns of a busy loop to look at quickly.
   std::array<FdWire*, kPorts> open_wires_{};
   int open_wire_count_ = 0;

@@ -9,6 +9,7 @@
 #include "door/exit/exit_texts.h"
 #include "machine/dos_files.h"
 #include "machine/host.h"
+#include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/dos_time.h"
@@ -30,6 +31,7 @@ struct ExitState {
 
 PerRun<ExitState> exit_state;
 
+constexpr std::string_view kStoppedBy = "Stopped by ";
 constexpr std::string_view kLogNotWritten = "ERROR.LOG could not be written";
 
 // Appends to ERROR.LOG, or creates it when there is none; one that exists but cannot be
@@ -90,8 +92,17 @@ void ReportRunTimeError(const std::string& date) {
 
 void ReportTermination(const std::string& date) {
   const uint16_t code = Program().ExitCode;
-  ShowLocal({"Date : " + date, " ", "Program Termination", ExitReasonText(code)});
-  WriteLogEntry({"Date : " + date, "Program Termination", ExitReasonText(code)});
+  std::vector<std::string> shown = {"Date : " + date, " ", "Program Termination",
+                                    ExitReasonText(code)};
+  std::vector<std::string> logged = {"Date : " + date, "Program Termination", ExitReasonText(code)};
+  // 255 is every stop alike; the signal that asked for it tells the sysop who did.
+  if (!CtrlBreakCause().empty()) {
+    const std::string cause = std::string(kStoppedBy) + CtrlBreakCause();
+    shown.push_back(cause);
+    logged.push_back(cause);
+  }
+  ShowLocal(shown);
+  WriteLogEntry(logged);
   ShowExitMessage(static_cast<uint8_t>(code & 0xFF));
   Delay(kTerminationPause);
 }

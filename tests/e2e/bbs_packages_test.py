@@ -8,7 +8,8 @@
 - WWIV in socket mode: the raw telnet socket inherited (--com1=fd:N --telnet), the caller a
   real telnet client, chain.txt as WWIV writes it.
 - ENiGMA in socket mode: the door connects out to 127.0.0.1:PORT (--com1=tcp:...), the BBS
-  relays the caller, door32.sys naming a handle the door never had.
+  relays the caller, door32.sys naming a handle the door never had; at the hang-up the BBS
+  sends the door SIGHUP first and closes the socket after, which is a lost carrier.
 - A UTF-8 caller (--utf8) on a real terminal emulator (tmux): CP437 drawings shown as their
   characters, accented letters typed there stored in CP437.
 
@@ -264,6 +265,41 @@ def enigma(vekbbs, root, results):
           read_file(node, "VEKBBS.LOG") == expected_log(), repr(read_file(node, "VEKBBS.LOG")))
 
 
+def enigma_hang_up(vekbbs, root, results):
+    """ENiGMA's socket mode at a hang-up: SIGHUP to the door first, the socket closed after."""
+    node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(2, 7, "\r\n")})
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    screen_log = os.path.join(node, "stderr.txt")
+    with open(screen_log, "wb") as log:
+        door = subprocess.Popen(
+            [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
+    listener.settimeout(TIMEOUT)
+    try:
+        relay, _ = listener.accept()
+    except socket.timeout:
+        door.kill()
+        raise AssertionError("the door never connected")
+    finally:
+        listener.close()
+    caller = Caller(relay.fileno(), send=relay.sendall)
+    try:
+        add_advertisement(caller, "\r")
+        door.send_signal(signal.SIGHUP)
+        time.sleep(0.2)  # ENiGMA closes the socket a moment later
+    finally:
+        relay.close()
+    code = exit_code(door)
+    check(results, "enigma: SIGHUP then the close ends with exit code 0", code == 0, str(code))
+    check(results, "enigma: no ERROR.LOG after the hang-up",
+          not os.path.exists(os.path.join(node, "ERROR.LOG")))
+    check(results, "enigma: the screen log tells of the hang-up",
+          b"Carrier Dropped, returning to BBS." in read_file(node, "stderr.txt"))
+    check(results, "enigma: the advertisement is stored whole",
+          read_file(node, "VEKBBS.LOG") == expected_log(), repr(read_file(node, "VEKBBS.LOG")))
+
+
 class Tmux:
     def __init__(self):
         self.socket = f"vek-bbs-{os.getpid()}"
@@ -343,7 +379,7 @@ def main():
     root = tempfile.mkdtemp(prefix="vek-bbs-")
     results = []
     try:
-        for scenario in (mystic, mystic_quit, wwiv, enigma, utf8_caller):
+        for scenario in (mystic, mystic_quit, wwiv, enigma, enigma_hang_up, utf8_caller):
             try:
                 scenario(vekbbs, root, results)
             except (AssertionError, OSError, subprocess.CalledProcessError) as failure:
