@@ -6,7 +6,8 @@
 - Mystic: the caller on the door's stdin and stdout, a pty the BBS left cooked and echoing,
   DOOR32.SYS comm type 2 with handle 0 and no --com1.
 - WWIV in socket mode: the raw telnet socket inherited (--com1=fd:N --telnet), the caller a
-  real telnet client, chain.txt as WWIV writes it.
+  real telnet client, chain.txt as WWIV writes it; in sock_port mode the door connects out
+  and door32.sys says comm type 0, as WWIV always writes it: the wire given wins.
 - ENiGMA in socket mode: the door connects out to 127.0.0.1:PORT (--com1=tcp:...), the BBS
   relays the caller, door32.sys naming a handle the door never had; at the hang-up the BBS
   sends the door SIGHUP first and closes the socket after, which is a lost carrier.
@@ -265,6 +266,34 @@ def enigma(vekbbs, root, results):
           read_file(node, "VEKBBS.LOG") == expected_log(), repr(read_file(node, "VEKBBS.LOG")))
 
 
+def wwiv_sock_port(vekbbs, root, results):
+    """WWIV's sock_port mode: the door connects out, and door32.sys says comm type 0 (WWIV on
+    Linux always does): the wire given on the command line wins, the caller is served."""
+    node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(0, 0, "\n")})
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    door = subprocess.Popen(
+        [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    listener.settimeout(TIMEOUT)
+    try:
+        relay, _ = listener.accept()
+    except socket.timeout:
+        door.kill()
+        raise AssertionError("the door never connected")
+    finally:
+        listener.close()
+    caller = Caller(relay.fileno(), send=relay.sendall)
+    try:
+        caller.shows("What would you like to do?")
+        caller.type("Q")
+        code = exit_code(door)
+    finally:
+        relay.close()
+    check(results, "wwiv sock_port: comm type 0 with --com1 serves the caller, quit gives 0",
+          code == 0, str(code))
+
+
 def enigma_hang_up(vekbbs, root, results):
     """ENiGMA's socket mode at a hang-up: SIGHUP to the door first, the socket closed after."""
     node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(2, 7, "\r\n")})
@@ -379,7 +408,8 @@ def main():
     root = tempfile.mkdtemp(prefix="vek-bbs-")
     results = []
     try:
-        for scenario in (mystic, mystic_quit, wwiv, enigma, enigma_hang_up, utf8_caller):
+        for scenario in (mystic, mystic_quit, wwiv, wwiv_sock_port, enigma, enigma_hang_up,
+                         utf8_caller):
             try:
                 scenario(vekbbs, root, results)
             except (AssertionError, OSError, subprocess.CalledProcessError) as failure:

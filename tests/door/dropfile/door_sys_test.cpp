@@ -109,10 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                             "A B", "30", "GR")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DropFileTest, DoorSysPortZeroStaysLocalWithAWire) {
-  host.SetWireGiven(1, true);
+// A port 0 the BBS wrote while it gave the door the caller's wire: the wire wins, so the
+// caller is served on it rather than left with a local session.
+TEST_F(DropFileTest, DoorSysPortZeroWithAWireIsThatWire) {
+  host.SetWireGiven(2, true);
   EXPECT_EQ(ReadAs(kBbsDoorSys, "DOOR.SYS", DoorSys("COM0:", "0", "Sysop", "30", "GR")), 0);
-  EXPECT_EQ(CurrentCaller(), (Caller{"SYSOP", "", 0, 0, true, 3, 100, 30}));
+  EXPECT_EQ(CurrentCaller(), (Caller{"SYSOP", "", 2, 0, false, 3, 100, 30}));
   EXPECT_EQ(host.ScreenText(), "Opening \"DOOR.SYS\".");
 }
 
