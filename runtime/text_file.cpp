@@ -335,8 +335,11 @@ void TextFile::CheckOutput(const void* caller) {
   if (mode_ != Mode::Output) Fail(kNotOpenForOutput, caller);
 }
 
-void TextFile::Fail(uint16_t error, const void* caller) {
-  RunErrorAt(error, caller, TheHost().Files().NameNote(name_));
+void TextFile::Fail(uint16_t error, const void* caller, bool opening) {
+  std::string note = TheHost().Files().NameNote(name_);
+  // The number alone does not say which of the door's files would not open.
+  if (note.empty() && opening) note = std::string(kFileNote) + name_;
+  RunErrorAt(error, caller, note);
 }
 
 // Each checked operation reports its failure at the address of the code that called it, so
@@ -344,25 +347,25 @@ void TextFile::Fail(uint16_t error, const void* caller) {
 
 [[gnu::noinline]] void TextFile::Reset() {
   if (const uint16_t error = Open(OpenKind::Reset); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::Rewrite() {
   if (const uint16_t error = Open(OpenKind::Rewrite); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::Append() {
   if (const uint16_t error = Open(OpenKind::Append); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::RewriteInPlace() {
   if (const uint16_t error = Open(OpenKind::InPlace); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 

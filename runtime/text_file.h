@@ -120,7 +120,8 @@ class TextFile {
   void Put(std::string_view text, const void* caller);
   void CheckInput(const void* caller);
   void CheckOutput(const void* caller);
-  [[noreturn]] void Fail(uint16_t error, const void* caller);
+  // Opening: the file would not open, and the report names it.
+  [[noreturn]] void Fail(uint16_t error, const void* caller, bool opening = false);
 
   std::string name_;
   Mode mode_ = Mode::Closed;

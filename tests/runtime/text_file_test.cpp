@@ -511,6 +511,11 @@ TEST_F(TextFileTest, AFailedOperationEndsTheProgramWithItsRunTimeError) {
     TextFile file;
     EXPECT_EQ(Run([&] { c.body(file); }), c.error);
     EXPECT_TRUE(Program().ErrorAddrSet);
+    // A file that would not open is named in the report; other failures add nothing.
+    const std::string_view what = c.what;
+    const bool opening = what.starts_with("Reset,") || what.starts_with("Rewrite,") ||
+                         what.starts_with("Append,") || what.starts_with("RewriteInPlace,");
+    EXPECT_EQ(Program().ErrorNote, opening ? "File: " + file.Name() : "");
   }
   // Flushing a file open for reading does nothing.
   StartRun();
