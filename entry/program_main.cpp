@@ -39,5 +39,6 @@ int main(int argc, char** argv) {
     return 255;
   }
   host.Finish();
+  host.ReportCall(code);
   return code;
 }

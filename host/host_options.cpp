@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/call_log.h"
 #include "host/socket_wire.h"
 
 namespace vek {
@@ -111,6 +112,20 @@ bool ParseWordOption(std::string_view argument, HostOptions& out, std::string& e
   return true;
 }
 
+// --syslog=FACILITY; like --com, anything that begins like one is ours.
+bool ParseSyslogOption(std::string_view argument, HostOptions& out, std::string& error) {
+  constexpr std::string_view kPrefix = "--syslog=";
+  int facility = 0;
+  bool off = false;
+  if (!argument.starts_with(kPrefix) ||
+      !SyslogFacilityNamed(argument.substr(kPrefix.size()), facility, off)) {
+    error = std::string(argument) + ": --syslog= takes off, user, daemon or local0 to local7";
+    return false;
+  }
+  out.Syslog = std::string(argument.substr(kPrefix.size()));
+  return true;
+}
+
 // One --drive option; like --com, anything that begins like one is ours.
 bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& error) {
   const std::string_view rest = argument.substr(kDrivePrefix.size());
@@ -148,6 +163,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
       if (!ParseComOption(argument, out, error)) return false;
     } else if (argument.starts_with(kDrivePrefix)) {
       if (!ParseDriveOption(argument, out, error)) return false;
+    } else if (argument.starts_with("--syslog")) {
+      if (!ParseSyslogOption(argument, out, error)) return false;
     } else {
       out.ProgramArguments.emplace_back(argument);
     }

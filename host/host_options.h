@@ -9,6 +9,7 @@
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --syslog=FACILITY | off             the system log's facility for the line of each call
 //
 // --dropfile=PATH is the door's own and stays among its arguments.
 #pragma once
@@ -25,6 +26,7 @@ struct HostOptions {
   bool Utf8 = false;
   std::string ScreenLog;
   std::string Directory;
+  std::string Syslog = "user";                // a facility's name, or "off"
   std::map<int, std::string> ComWires;        // COM number -> wire, as written
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first

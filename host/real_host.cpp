@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/call_log.h"
 #include "host/handle_wire.h"
 #include "host/signals.h"
+#include "machine/call_record.h"
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
@@ -127,6 +129,8 @@ void RealHost::Start() {
   started_ = true;
   InstallSignalHandlers();
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+  started_at_ = time(nullptr);
+  started_ns_ = MonotonicNs();
   view_pending_ = true;
   last_input_poll_ns_ = last_view_ns_ = MonotonicNs();
 }
@@ -135,6 +139,7 @@ void RealHost::StartViewOnce() {
   if (!view_pending_) return;
   view_pending_ = false;
   if (WantsView()) view_.Start();
+  view_ran_ = view_.Running();
   if (view_.Running()) view_.Refresh(Video);
 }
 
@@ -145,6 +150,22 @@ void RealHost::Finish() {
   pending_keys_.clear();
   StartViewOnce();  // a program that never waited still leaves its last screen
   view_.Stop(Video);
+}
+
+void RealHost::ReportCall(int exit_code) {
+  if (!Call.Open) return;  // the install program, or a door that never began
+  if (view_ran_ && !screen_log_.HasFile() && Call.Ending.starts_with(kSetUpErrorEnding))
+    WriteLogLine(STDERR_FILENO, "vekbbs: " + Call.Ending);
+  int facility = 0;
+  bool off = false;
+  if (!SyslogFacilityNamed(options_.Syslog, facility, off) || off) return;
+  CallFacts facts;
+  facts.Record = Call;
+  facts.Wires = options_.ComWires;
+  facts.Started = started_at_;
+  facts.Seconds = static_cast<double>(MonotonicNs() - started_ns_) / 1e9;
+  facts.ExitCode = exit_code;
+  SendCallLog(facility, facts);
 }
 
 HostDateTime RealHost::Now() {

@@ -34,6 +34,9 @@ class RealHost final : public Host {
   void Finish();
 
   const HostOptions& Options() const { return options_; }
+  // After Finish: the system log's line for the call the program served, if it served one;
+  // a set-up error the sysop's view showed only for a moment also goes to standard error.
+  void ReportCall(int exit_code);
   bool ViewRunning() const { return view_.Running(); }
 
   HostDateTime Now() override;
@@ -88,6 +91,9 @@ class RealHost final : public Host {
   // A stop was asked for: the end waits for no far end.
   bool stopped_ = false;
   bool started_ = false;
+  time_t started_at_ = 0;
+  int64_t started_ns_ = 0;
+  bool view_ran_ = false;
   // The view starts at the first wait, once the drop file has said where the caller is.
   bool view_pending_ = false;
   static constexpr int kPorts = 4;

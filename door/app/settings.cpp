@@ -1,8 +1,11 @@
 #include "door/app/settings.h"
 
+#include <string>
 #include <string_view>
 
+#include "door/base/setup_error.h"
 #include "door/exit/exit_handlers.h"
+#include "machine/call_record.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
@@ -24,6 +27,7 @@ ProgramSettingsRecord& ProgramSettings = *settings;
 void ReadProgramSettings() {
   if (!FileExists(kSettingsSearchName)) {
     CrtWriteLine(kSettingsMissing);
+    CallEnds(std::string(kSetUpErrorEnding) + std::string(kSettingsMissing));
     Halt(0);
   }
   TextFile file;

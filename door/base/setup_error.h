@@ -6,7 +6,7 @@
 
 namespace vek {
 
-// Bells, the message, bells and a pause to read it.
+// Bells, the message, bells and a pause to read it; the log of calls is told too.
 void ShowError(std::string_view message);
 
 }  // namespace vek

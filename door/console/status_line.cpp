@@ -7,6 +7,7 @@
 #include "door/console/cursor.h"
 #include "door/console/output.h"
 #include "door/console/time_limit.h"
+#include "machine/call_record.h"
 #include "machine/interrupts.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
@@ -97,6 +98,7 @@ void UpdateStatusLine() {
     LeaveStatusRow(saved);
     CursorOn();
     ConsoleWriteLine();
+    CallEnds("time up");
     Halt(0);
   }
   StartStatusRow(kTimeColumn);

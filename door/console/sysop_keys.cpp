@@ -7,6 +7,7 @@
 #include "door/console/chat.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
+#include "machine/call_record.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
@@ -45,6 +46,7 @@ void HandleSysopKey(uint8_t scan_code, char& key) {
       break;
     case 10:
       SysopEject();
+      CallEnds("ejected by the sysop");
       Halt(0);
     default:
       break;  // F3 to F6 and F9 are free

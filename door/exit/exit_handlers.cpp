@@ -7,6 +7,7 @@
 #include "door/comm/port.h"
 #include "door/console/cursor.h"
 #include "door/exit/exit_texts.h"
+#include "machine/call_record.h"
 #include "machine/dos_files.h"
 #include "machine/host.h"
 #include "machine/interrupts.h"
@@ -107,6 +108,20 @@ void ReportTermination(const std::string& date) {
   Delay(kTerminationPause);
 }
 
+// The ends the run time chose, for the log of calls; the door's own ends told it already.
+void TellCallEnd() {
+  const ProgramState& program = Program();
+  if (program.ErrorAddrSet) {
+    std::string how = "run-time error " + std::to_string(program.ExitCode);
+    if (!program.ErrorNote.empty()) how += " (" + program.ErrorNote + ")";
+    CallEnds(how);
+  } else if (program.ExitCode == 255) {
+    CallEnds(CtrlBreakCause().empty() ? "Ctrl-Break" : "stop signal " + CtrlBreakCause());
+  } else if (program.ExitCode != 0) {
+    CallEnds("exit code " + std::to_string(program.ExitCode));
+  }
+}
+
 }  // namespace
 
 bool FileExists(std::string_view name) {
@@ -123,6 +138,7 @@ void DoorExitHandler() {
   const std::string date = std::to_string(today.Month) + "/" + std::to_string(today.Day) + "/" +
                            std::to_string(today.Year);
   Program().ExitProc = exit_state->BeforeDoor;
+  TellCallEnd();
   if (Program().ErrorAddrSet) {
     ReportRunTimeError(date);
   } else if (Program().ExitCode == 0) {

@@ -14,6 +14,9 @@
 - A UTF-8 caller (--utf8) on a real terminal emulator (tmux): CP437 drawings shown as their
   characters, accented letters typed there stored in CP437.
 
+- The system log: the line of each call, read back from a datagram socket of the test's own
+  (the door sends there instead of syslog(3) when VEK_TEST_SYSLOG_SOCKET names one).
+
 Each caller sees the menu, adds an advertisement and hangs up; the door must end with exit
 code 0 and store exactly what was typed. Every wait has a timeout.
 """
@@ -329,6 +332,67 @@ def enigma_hang_up(vekbbs, root, results):
           read_file(node, "VEKBBS.LOG") == expected_log(), repr(read_file(node, "VEKBBS.LOG")))
 
 
+def syslog_door(vekbbs, node, args, syslog):
+    """Runs the door on a socket it connects to, its system log going to the test's own
+    datagram socket (VEK_TEST_SYSLOG_SOCKET), the caller quitting at the menu. Gives the exit
+    code, the datagrams and standard error."""
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    log_path = os.path.join(node, f"syslog-{len(os.listdir(node))}.sock")
+    received = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    received.bind(log_path)
+    door = subprocess.Popen(
+        [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", *args], cwd=node,
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        env={**os.environ, "VEK_TEST_SYSLOG_SOCKET": log_path} if syslog else None)
+    listener.settimeout(2.0)
+    try:
+        relay, _ = listener.accept()
+        caller = Caller(relay.fileno(), send=relay.sendall)
+        caller.shows("What would you like to do?")
+        caller.type("Q")
+    except socket.timeout:
+        relay = None  # a set-up error: the door never connects
+    finally:
+        listener.close()
+    code = exit_code(door)
+    if relay:
+        relay.close()
+    stderr = door.stderr.read().decode("latin-1")
+    received.setblocking(False)
+    lines = []
+    try:
+        while True:
+            lines.append(received.recv(4096).decode("utf-8"))
+    except BlockingIOError:
+        pass
+    received.close()
+    return code, lines, stderr
+
+
+def system_log(vekbbs, root, results):
+    """One line per call in the system log, with the call's facts; none with --syslog=off."""
+    node = make_node(root, "BBSTYPE DOOR32\r\n",
+                     {"door32.sys": door32(2, 0, "\r\n").replace("Joe Caller", "Joe\x07Caller")})
+    code, lines, _ = syslog_door(vekbbs, node, ["/M1", "--syslog=local3"], True)
+    line = re.compile(r"<158>vekbbs\[\d+\]: node 1, caller \"JOE\.CALLER\", BBSTYPE DOOR32, "
+                      r"wire COM1=tcp:127\.0\.0\.1:\d+, started \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, "
+                      r"\d+ s, quit, exit code 0")
+    check(results, "syslog: one line for the call, on local3 at info, naming its facts",
+          code == 0 and len(lines) == 1 and line.fullmatch(lines[0]) is not None,
+          f"{code} {lines!r}")
+    code, lines, _ = syslog_door(vekbbs, node, ["/M1", "--syslog=off"], True)
+    check(results, "syslog: --syslog=off sends nothing", code == 0 and lines == [], repr(lines))
+    # The second caller of a BBS that numbers nodes by connection, on a node without its file.
+    code, lines, stderr = syslog_door(vekbbs, node, ["/M2"], True)
+    missing = "set-up error: Configuration file, VEK2.CTL, is missing!"
+    check(results, "syslog: a missing VEK2.CTL is a warning in the system log",
+          code == 0 and len(lines) == 1 and lines[0].startswith("<12>vekbbs[")
+          and f", {missing}, exit code 0" in lines[0], repr(lines))
+    check(results, "syslog: and on standard error", "Configuration file, VEK2.CTL, is missing!"
+          in stderr, repr(stderr[-300:]))
+
+
 class Tmux:
     def __init__(self):
         self.socket = f"vek-bbs-{os.getpid()}"
@@ -409,7 +473,7 @@ def main():
     results = []
     try:
         for scenario in (mystic, mystic_quit, wwiv, wwiv_sock_port, enigma, enigma_hang_up,
-                         utf8_caller):
+                         system_log, utf8_caller):
             try:
                 scenario(vekbbs, root, results)
             except (AssertionError, OSError, subprocess.CalledProcessError) as failure:
