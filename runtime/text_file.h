@@ -132,6 +132,7 @@ class TextFile {
   std::string buffer_;
   size_t position_ = 0;  // next unread byte of buffer_ when reading
   bool end_of_data_ = false;
+  uint64_t unread_ = 0;  // of what a reader found when it opened the file
   bool in_block_ = false;
   bool locked_ = false;
   UndoJournal* journal_ = nullptr;
