@@ -367,7 +367,11 @@ int RealHost::ScreenLogTarget() {
 
 void RealHost::LineShown(int row) {
   const int fd = ScreenLogTarget();
-  if (fd >= 0) WriteLogLine(fd, ScreenRowText(Video, row));
+  if (fd >= 0) screen_log_.Log(fd, ScreenRowText(Video, row));
+}
+
+void RealHost::ScreenCleared() {
+  screen_log_.NewScreen();
 }
 
 // The door gives its time back, by the rule of IdleSchedule. Whatever arrives while it waits

@@ -55,6 +55,7 @@ class RealHost final : public Host {
   void OfferHandle(int port, int32_t handle) override;
   // To the screen log while nobody sees the screen, and always with --screen-log.
   void LineShown(int row) override;
+  void ScreenCleared() override;
 
  private:
   bool WantsView() const;

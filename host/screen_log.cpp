@@ -39,6 +39,9 @@ std::vector<struct stat> FilesOf(std::string_view wire) {
   return files;
 }
 
+constexpr std::string_view kDropped =
+    "vekbbs: the screen log holds 1 MB of this call; the rest of the call is not logged";
+
 }  // namespace
 
 ScreenLog::~ScreenLog() {
@@ -49,6 +52,19 @@ bool ScreenLog::OpenFile(const std::string& path, std::string& reason) {
   fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) reason = std::strerror(errno);
   return fd_ >= 0;
+}
+
+void ScreenLog::Log(int fd, std::string_view line) {
+  if (full_) return;
+  if (!this_screen_.emplace(line).second) return;
+  if (logged_ + line.size() + 1 > kCallLimit) {
+    full_ = true;
+    this_screen_.clear();
+    WriteLogLine(fd, kDropped);
+    return;
+  }
+  logged_ += line.size() + 1;
+  WriteLogLine(fd, line);
 }
 
 void WriteLogLine(int fd, std::string_view line) {

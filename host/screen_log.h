@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace vek {
 
@@ -22,8 +23,20 @@ class ScreenLog {
   bool HasFile() const { return fd_ >= 0; }
   int FileDescriptor() const { return fd_; }
 
+  // A finished line of the screen, to fd: a line already logged since the screen was last
+  // cleared is not logged again (a caller streaming keys redraws the same menu), and a call
+  // logs at most kCallLimit bytes, then one line saying the rest was dropped.
+  void Log(int fd, std::string_view line);
+  // The screen was cleared: what follows is logged afresh.
+  void NewScreen() { this_screen_.clear(); }
+
+  static constexpr size_t kCallLimit = 1 << 20;
+
  private:
   int fd_ = -1;
+  std::unordered_set<std::string> this_screen_;
+  size_t logged_ = 0;  // bytes, this call
+  bool full_ = false;
 };
 
 // The text and a line end, in one write: lines of doors sharing a log never interleave, and
