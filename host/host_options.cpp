@@ -70,6 +70,7 @@ constexpr Flag kFlags[] = {
     {"--headless", &HostOptions::Headless},
     {"--telnet", &HostOptions::Telnet},
     {"--utf8", &HostOptions::Utf8},
+    {"--vt", &HostOptions::Vt},
 };
 
 // The options that name a path: --NAME=PATH.

@@ -6,6 +6,7 @@
 //   --headless                          no local terminal view
 //   --telnet                            the caller's wire speaks telnet
 //   --utf8                              the caller's terminal speaks UTF-8, not CP437
+//   --vt                                the caller's terminal homes no cursor on a clear screen
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
@@ -24,6 +25,7 @@ struct HostOptions {
   bool Headless = false;
   bool Telnet = false;
   bool Utf8 = false;
+  bool Vt = false;
   std::string ScreenLog;
   std::string Directory;
   std::string Syslog = "user";                // a facility's name, or "off"

@@ -317,8 +317,9 @@ ComWire* RealHost::Wire(int port) {
     if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
   }
   open_wires_[open_wire_count_++] = wire.get();
-  if (options_.Telnet || options_.Utf8)
-    codecs_[port - 1] = std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8);
+  if (options_.Telnet || options_.Utf8 || options_.Vt)
+    codecs_[port - 1] =
+        std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8, options_.Vt);
   return CallersEnd(port - 1);
 }
 
