@@ -386,6 +386,15 @@ def system_log(vekbbs, root, results):
           and f", {missing}, exit code 0" in lines[0], repr(lines))
     check(results, "syslog: and on standard error", "Configuration file, VEK2.CTL, is missing!"
           in stderr, repr(stderr[-300:]))
+    # A node configuration without BBSTYPE while the BBS gave a caller's wire: no silent local
+    # log-on, a set-up error naming the file.
+    with open(os.path.join(node, "VEK3.CTL"), "wb") as f:
+        f.write(b"BBSNAME Harbour\r\n")
+    code, lines, stderr = syslog_door(vekbbs, node, ["/M3"], True)
+    wanted = "set-up error: VEK3.CTL has no BBSTYPE line, and a caller's wire was given"
+    check(results, "syslog: a wire given with no BBSTYPE is a set-up error naming the file",
+          code == 0 and len(lines) == 1 and f", {wanted}, exit code 0" in lines[0]
+          and "ERROR: VEK3.CTL has no BBSTYPE line" in stderr, f"{lines!r} {stderr[-300:]!r}")
 
 
 class Tmux:
