@@ -147,7 +147,9 @@ TEST_F(PathInstallTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
             "LASTAD.ANS\r\nLASTAD.ASC\r\n");
   EXPECT_EQ(fs::status(dir.Path("shared/vekbbs.dat")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"VEKBBS.DAT", "shared"}));
+  // Beside the link only the data files that were missing, made empty.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALLADS.ANS", "ALLADS.ASC", "LASTAD.ANS",
+                                               "LASTAD.ASC", "VEKBBS.DAT", "shared"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("shared")), {}),
             1);  // nothing left beside
 }
