@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "host/wire_address.h"
+
 namespace vek {
 
 struct HostOptions {
@@ -29,7 +31,7 @@ struct HostOptions {
   std::string ScreenLog;
   std::string Directory;
   std::string Syslog = "user";                // a facility's name, or "off"
-  std::map<int, std::string> ComWires;        // COM number -> wire, as written
+  std::map<int, WireAddress> ComWires;        // COM number -> wire
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };

@@ -3,11 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/base/setup_error.h"
-#include "door/exit/exit_handlers.h"
 #include "machine/call_record.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
+#include "runtime/directory.h"
 #include "runtime/program.h"
 #include "runtime/text_file.h"
 

@@ -8,11 +8,10 @@
 #include "door/console/cursor.h"
 #include "door/exit/exit_texts.h"
 #include "machine/call_record.h"
-#include "machine/dos_files.h"
-#include "machine/host.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
+#include "runtime/directory.h"
 #include "runtime/dos_time.h"
 #include "runtime/program.h"
 #include "runtime/text_file.h"
@@ -123,10 +122,6 @@ void TellCallEnd() {
 }
 
 }  // namespace
-
-bool FileExists(std::string_view name) {
-  return TheHost().Files().Exists(name);
-}
 
 void InstallDoorExitHandler() {
   exit_state->BeforeDoor = Program().ExitProc;
