@@ -135,7 +135,10 @@ uint16_t TextFile::CloseFile() {
   return error;
 }
 
+// Each block a reader takes gives the machine its turn: a long line or file read to its end
+// still sees a stop or a hang-up.
 uint16_t TextFile::FillBuffer() {
+  Tick();
   const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBufferSize, unread_));
   buffer_.resize(wanted);
   size_t done = 0;

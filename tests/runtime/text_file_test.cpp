@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/test/test_host.h"
@@ -123,20 +124,37 @@ TEST_F(TextFileTest, AReaderStopsWhereTheFileEndedWhenItOpened) {
   file.Close();
 }
 
-// What is appended goes before the end mark, which a read of the whole file finds; a stop
-// that comes meanwhile ends the program there rather than after the last block.
+// A read of a long file to its end gives the machine its turn between blocks: a stop that
+// comes meanwhile ends the program there rather than after the last block. Appending reads the
+// whole file for its end mark; a line without a line end is read to the end of the file.
 TEST_F(TextFileTest, ALongReadToTheEndSeesAStop) {
   WriteFile("LONG.TXT", std::string(4 << 20, 'x'));
-  host_.StopAfter(1);
-  TextFile file;
-  EXPECT_EQ(Run([&] {
-              file.Assign(Dos("LONG.TXT"));
-              file.Append();
-              file.Write("y");
-              file.Close();
-            }),
-            255);
-  EXPECT_LT(host_.ElapsedMilliseconds(), 2u) << "stopped at the first look after the stop";
+  const std::pair<const char*, std::function<void(TextFile&)>> cases[] = {
+      {"append",
+       [](TextFile& file) {
+         file.Append();
+         file.Write("y");
+         file.Close();
+       }},
+      {"a line as long as the file",
+       [](TextFile& file) {
+         file.Reset();
+         file.ReadLine();
+       }},
+  };
+  for (const auto& [what, read] : cases) {
+    SCOPED_TRACE(what);
+    StartRun();
+    const uint64_t began = host_.ElapsedMilliseconds();
+    host_.StopAfter(began + 1);
+    TextFile file;
+    EXPECT_EQ(Run([&] {
+                file.Assign(Dos("LONG.TXT"));
+                read(file);
+              }),
+              255);
+    EXPECT_LT(host_.ElapsedMilliseconds() - began, 2u) << "stopped at the first look after it";
+  }
 }
 
 TEST_F(TextFileTest, ReadCharGivesEveryByteThenTheEndMark) {
