@@ -142,8 +142,9 @@ TEST_F(TextFileTest, ALongReadToTheEndSeesAStop) {
          file.ReadLine();
        }},
   };
-  for (const auto& [what, read] : cases) {
+  for (const auto& [what, body] : cases) {
     SCOPED_TRACE(what);
+    const std::function<void(TextFile&)>& read = body;
     StartRun();
     const uint64_t began = host_.ElapsedMilliseconds();
     host_.StopAfter(began + 1);
