@@ -54,7 +54,7 @@ void ReadDoor32Sys(std::string_view file_name) {
   Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));     // 9 minutes left
   Door.DisplayMode = DisplayModeOf(ReadNumberLine(file));            // 10 emulation
   Door.NodeNumber = static_cast<uint8_t>(ReadNumberLine(file));      // 11 node
-  file.Close();
+  CloseDropFile(file);
 
   // A wire on the command line wins: the comm type and handle only pick one when none was given.
   if (const uint8_t given = GivenCallersPort(); given != 0) {

@@ -26,11 +26,6 @@ constexpr std::string_view kInvalidParameter = "Invalid parameter";
 constexpr char kNoBbsType[] = " has no BBSTYPE line, and a caller's wire was given";
 constexpr char kLocalWithWire[] = ": BBSTYPE LOCAL, and a caller's wire was given";
 
-[[noreturn]] void InvalidParameter() {
-  ShowError(kInvalidParameter);
-  Halt(0);
-}
-
 // Comments start with a semicolon in the first or second column.
 bool IsSkipped(std::string_view line) {
   if (line.find_first_not_of(' ') == std::string_view::npos) return true;
@@ -49,7 +44,10 @@ std::string_view NthWord(std::string_view line, int n) {
   }
 }
 
-void ApplyLine(std::string_view line) {
+}  // namespace
+
+ConfigLineKind ApplyConfigLine(std::string_view line) {
+  if (IsSkipped(line)) return ConfigLineKind::kSkipped;
   const std::string keyword = ConfigWord(line, 1);
   const std::string second = ConfigWord(line, 2);
   const std::string third = ConfigWord(line, 3);
@@ -63,10 +61,10 @@ void ApplyLine(std::string_view line) {
     Door.BbsName = rest;
   } else if (keyword == kBbsTypeKeyword) {
     const DropFileFormat* format = DropFileFormatNamed(second);
-    if (format == nullptr) InvalidParameter();
+    if (format == nullptr) return ConfigLineKind::kInvalid;
     Door.BbsType = format->Type;
   } else if (keyword == kStatusKeyword) {
-    if (second != "ON" && second != "OFF") InvalidParameter();
+    if (second != "ON" && second != "OFF") return ConfigLineKind::kInvalid;
     Door.StatusLineEnabled = second == "ON";
   } else if (keyword == kFossilKeyword) {
     Door.UseFossil = true;
@@ -97,10 +95,11 @@ void ApplyLine(std::string_view line) {
     Door.ComPort = static_cast<uint8_t>(TextToNumber(second));
   } else if (keyword == kPauseCodeKeyword) {
     Door.PauseCode = rest;
+  } else {
+    return ConfigLineKind::kUnknown;
   }
+  return ConfigLineKind::kApplied;
 }
-
-}  // namespace
 
 void StoreConfigDefaults() {
   Door.MaxMinutes = 999;
@@ -145,18 +144,20 @@ std::string ConfigFileName(std::string_view file_name) {
   return rebuilt;
 }
 
+bool OpenNodeConfig(TextFile& file, std::string_view file_name) {
+  file.Assign(ConfigFileName(file_name));
+  if (file.TryReset() == 0) return true;
+  file.Assign(kFallbackFileName);
+  return file.TryReset() == 0;
+}
+
 void ReadNodeConfig(std::string_view file_name) {
   StoreConfigDefaults();
   ParseCommandLine();
-  const std::string name = ConfigFileName(file_name);
   TextFile file;
-  file.Assign(name);
-  if (file.TryReset() != 0) {
-    file.Assign(kFallbackFileName);
-    if (file.TryReset() != 0) {
-      ShowError("Configuration file, " + name + ", is missing!");
-      Halt(0);
-    }
+  if (!OpenNodeConfig(file, file_name)) {
+    ShowError("Configuration file, " + ConfigFileName(file_name) + ", is missing!");
+    Halt(0);
   }
   const std::string read_name = file.Name();
   int line_number = 0;
@@ -164,9 +165,13 @@ void ReadNodeConfig(std::string_view file_name) {
   while (!file.Eof()) {
     const String255 line = file.ReadLine();
     ++line_number;
-    if (IsSkipped(line)) continue;
-    if (ConfigWord(line, 1) == kBbsTypeKeyword) bbs_type_line = line_number;
-    ApplyLine(line);
+    const ConfigLineKind kind = ApplyConfigLine(line);
+    if (kind == ConfigLineKind::kInvalid) {
+      ShowError(kInvalidParameter);
+      Halt(0);
+    }
+    if (kind == ConfigLineKind::kApplied && ConfigWord(line, 1) == kBbsTypeKeyword)
+      bbs_type_line = line_number;
   }
   file.Close();
   if (Door.ForceLocal) {
