@@ -26,6 +26,7 @@ int RunOnRealHost(const HostOptions& options, const std::function<void()>& body,
     return 255;
   }
   host.Finish();
+  host.ReportCall(code);
   return code;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/call_log.h"
+
 namespace vek {
 namespace {
 
@@ -62,6 +64,20 @@ bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& 
   return true;
 }
 
+// --syslog=FACILITY.
+bool ParseSyslogOption(std::string_view argument, HostOptions& out, std::string& error) {
+  constexpr std::string_view kPrefix = "--syslog=";
+  int facility = 0;
+  bool off = false;
+  if (!argument.starts_with(kPrefix) ||
+      !SyslogFacilityNamed(argument.substr(kPrefix.size()), facility, off)) {
+    error = std::string(argument) + ": --syslog= takes off, user, daemon or local0 to local7";
+    return false;
+  }
+  out.Syslog = std::string(argument.substr(kPrefix.size()));
+  return true;
+}
+
 // The options the host takes, each one row: a word alone sets its flag, a path is kept as
 // given, and the others are read by their own parser from the option as --NAME=VALUE.
 struct OptionRow {
@@ -85,6 +101,8 @@ const OptionRow kOptionRows[] = {
     {.Name = "com4", .Parse = ParseComOption},
     {.Name = "telnet", .Flag = &HostOptions::Telnet},
     {.Name = "utf8", .Flag = &HostOptions::Utf8},
+    {.Name = "vt", .Flag = &HostOptions::Vt},
+    {.Name = "syslog", .Parse = ParseSyslogOption},
     {.Name = "headless", .Flag = &HostOptions::Headless},
     {.Name = "screen-log", .Path = &HostOptions::ScreenLog},
     {.Name = "dir", .Path = &HostOptions::Directory},
@@ -146,9 +164,9 @@ bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::str
 }  // namespace
 
 std::string_view HostUsage() {
-  return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--headless] [--screen-log=PATH]\n"
-         "              [--dir=DIR] [--drive=C:DIR]... [--dropfile=PATH] [--no-rip]\n"
-         "              [DOOR SWITCHES]\n"
+  return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--vt] [--headless]\n"
+         "              [--screen-log=PATH] [--syslog=FACILITY|off] [--dir=DIR]\n"
+         "              [--drive=C:DIR]... [--dropfile=PATH] [--no-rip] [DOOR SWITCHES]\n"
          "       vekbbs --check [the same]\n"
          "       vekbbs --help | --version\n"
          "The Vek-BBS door, as a BBS starts it for a caller. WIRE is tty:PATH, fd:N, stdio,\n"

@@ -6,9 +6,11 @@
 //   --headless                          no local terminal view
 //   --telnet                            the caller's wire speaks telnet
 //   --utf8                              the caller's terminal speaks UTF-8, not CP437
+//   --vt                                the caller's terminal homes no cursor on a clear screen
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --syslog=FACILITY | off             the system log's facility for the line of each call
 //   --check                             look the node over instead of serving a call
 //   --help, -h, --version
 //
@@ -29,11 +31,13 @@ struct HostOptions {
   bool Headless = false;
   bool Telnet = false;
   bool Utf8 = false;
+  bool Vt = false;
   bool Check = false;  // --check: look the node over instead of serving a call
   bool Help = false;
   bool Version = false;
   std::string ScreenLog;
   std::string Directory;
+  std::string Syslog = "user";                // a facility's name, or "off"
   std::map<int, WireAddress> ComWires;        // COM number -> wire
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first

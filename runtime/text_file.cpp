@@ -98,6 +98,15 @@ uint16_t TextFile::Open(OpenKind kind) {
   created_ = created;
   kept_ = false;
   in_place_due_ = kind == OpenKind::InPlace;  // even no text at all replaces the contents
+  unread_ = 0;
+  if (kind == OpenKind::Reset) {
+    // A reader stops where the file ended when it opened, however fast it grows meanwhile.
+    int64_t size = 0;
+    int64_t start = 0;
+    if (files.Seek(handle, 0, DosSeekFrom::End, size) == 0 &&
+        files.Seek(handle, 0, DosSeekFrom::Start, start) == 0)
+      unread_ = static_cast<uint64_t>(size);
+  }
   return 0;
 }
 
@@ -128,10 +137,15 @@ uint16_t TextFile::CloseFile() {
   return error;
 }
 
+// Each block a reader takes gives the machine its turn: a long line or file read to its end
+// still sees a stop or a hang-up.
 uint16_t TextFile::FillBuffer() {
-  buffer_.resize(kBufferSize);
+  Tick();
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBufferSize, unread_));
+  buffer_.resize(wanted);
   size_t done = 0;
-  const uint16_t error = files_->Read(handle_, buffer_.data(), kBufferSize, done);
+  const uint16_t error = wanted == 0 ? 0 : files_->Read(handle_, buffer_.data(), wanted, done);
+  unread_ -= done;
   position_ = 0;
   if (error != 0) {
     buffer_.clear();
@@ -211,20 +225,29 @@ void TextFile::ReleaseLock() {
 }
 
 // Where a reader stops: the first end mark, or the end of the file.
+// The loops that read a file to its end go no further than it reached when they began (another
+// node may be appending to it), and give the machine its turn between blocks, so that a stop
+// or a hang-up is seen during a long read.
 uint16_t TextFile::FindEndMark(int64_t& position) {
+  int64_t size = 0;
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
+    return error;
   if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::Start, position); error != 0)
     return error;
   char block[kBufferSize];
-  for (;;) {
+  while (position < size) {
+    Tick();
     size_t done = 0;
-    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(sizeof block, size - position));
+    if (files_->Read(handle_, block, wanted, done) != 0) return kReadFault;
     if (const void* mark = std::memchr(block, kEndMark, done); mark != nullptr) {
       position += static_cast<const char*>(mark) - block;
       return 0;
     }
     position += static_cast<int64_t>(done);
-    if (done < sizeof block) return 0;
+    if (done < wanted) return 0;
   }
+  return 0;
 }
 
 uint16_t TextFile::ReadFrom(int64_t position, std::string& bytes) {
@@ -232,11 +255,22 @@ uint16_t TextFile::ReadFrom(int64_t position, std::string& bytes) {
   if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
       error != 0)
     return error;
+  int64_t size = 0;
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
+    return error;
+  if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
+      error != 0)
+    return error;
   bytes.clear();
   char block[kBufferSize];
-  for (size_t done = sizeof block; done == sizeof block;) {
-    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
+  while (reached < size) {
+    Tick();
+    size_t done = 0;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(sizeof block, size - reached));
+    if (files_->Read(handle_, block, wanted, done) != 0) return kReadFault;
     bytes.append(block, done);
+    reached += static_cast<int64_t>(done);
+    if (done < wanted) break;
   }
   return 0;
 }
@@ -337,8 +371,11 @@ void TextFile::CheckOutput(const void* caller) {
   if (mode_ != Mode::Output) Fail(kNotOpenForOutput, caller);
 }
 
-void TextFile::Fail(uint16_t error, const void* caller) {
-  RunErrorAt(error, caller, TheHost().Files().NameNote(name_));
+void TextFile::Fail(uint16_t error, const void* caller, bool opening) {
+  std::string note = TheHost().Files().NameNote(name_);
+  // The number alone does not say which of the door's files would not open.
+  if (note.empty() && opening) note = std::string(kFileNote) + name_;
+  RunErrorAt(error, caller, note);
 }
 
 // Each checked operation reports its failure at the address of the code that called it, so
@@ -346,25 +383,25 @@ void TextFile::Fail(uint16_t error, const void* caller) {
 
 [[gnu::noinline]] void TextFile::Reset() {
   if (const uint16_t error = Open(OpenKind::Reset); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::Rewrite() {
   if (const uint16_t error = Open(OpenKind::Rewrite); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::Append() {
   if (const uint16_t error = Open(OpenKind::Append); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::RewriteInPlace() {
   if (const uint16_t error = Open(OpenKind::InPlace); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 

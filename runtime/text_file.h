@@ -124,7 +124,8 @@ class TextFile {
   void Put(std::string_view text, const void* caller);
   void CheckInput(const void* caller);
   void CheckOutput(const void* caller);
-  [[noreturn]] void Fail(uint16_t error, const void* caller);
+  // Opening: the file would not open, and the report names it.
+  [[noreturn]] void Fail(uint16_t error, const void* caller, bool opening = false);
 
   std::string name_;
   Mode mode_ = Mode::Closed;
@@ -135,6 +136,7 @@ class TextFile {
   std::string buffer_;
   size_t position_ = 0;  // next unread byte of buffer_ when reading
   bool end_of_data_ = false;
+  uint64_t unread_ = 0;  // of what a reader found when it opened the file
   uint32_t lines_read_ = 0;
   uint32_t first_line_past_end_ = 0;
   bool in_block_ = false;
