@@ -73,13 +73,13 @@ class Listing {
   // In the text list in its place; beside the output for scripts, which want rows alone.
   void Unparsed(const UnparsedPart& part) {
     const std::string line =
-        std::string(part.File == StoredFile::kAscii ? settings_.AllAdsAsciiPath
-                                                    : settings_.AllAdsAnsiPath) +
+        ShownOnTerminal(part.File == StoredFile::kAscii ? settings_.AllAdsAsciiPath
+                                                        : settings_.AllAdsAnsiPath) +
         ": " + DescribeUnparsed(part);
     if (form_ == OutputForm::kText) {
-      Put("       " + ShownOnTerminal(line) + "\n");
+      Put("       " + line + "\n");
     } else {
-      SayNote(ShownOnTerminal(line));
+      SayNote(line);
     }
   }
 
