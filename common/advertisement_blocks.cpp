@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::array<std::string_view, kBlockHeadLines> kBlockHead = {
     " ", " *****************************************************", " "};
-constexpr std::string_view kAnsiLabelCode = "`%";
 
 String255 AnsiCodedLine(size_t field, std::string_view value) {
   String255 line = kAnsiLabelCode;

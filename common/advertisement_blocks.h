@@ -30,6 +30,8 @@ using AdvertisementFields = std::array<String255, kAdvertisementFields>;
 inline constexpr size_t kBlockLines = 9;
 inline constexpr size_t kBlockHeadLines = 3;  // a blank, the row of stars, a blank
 extern const std::array<std::string_view, kAdvertisementFields> kAdvertisementLabels;
+// What comes before each label in the coded text of an ANSI field line: white.
+inline constexpr std::string_view kAnsiLabelCode = "`%";
 
 // The ASCII block: every field as given (the caller's codes removed), after its label.
 void WriteAsciiBlock(TextFile& file, const AdvertisementFields& plain);

@@ -47,6 +47,12 @@ class Listing {
         line = number + Padded(plain[kBbsName], kNameColumn) + "  " +
                Padded(plain[kSysopName], kSysopColumn) + "  " +
                ShownOnTerminal(plain[kPhoneNumbers]);
+        if (!ad.Ascii.Present || !ad.Ansi.Present) {
+          line += "  [only in " +
+                  ShownOnTerminal(ad.Ascii.Present ? settings_.AllAdsAsciiPath
+                                                   : settings_.AllAdsAnsiPath) +
+                  "]";
+        }
         break;
       }
       case OutputForm::kTsv:
