@@ -66,9 +66,9 @@ bool AdvertisementReader::SameAdvertisement(const AdvertisementFilePart& ascii,
   for (size_t field = 0; field < kAdvertisementFields; ++field) {
     const std::string stripped = StripCodes(ansi.Fields[field]);
     const std::string_view plain = ascii.Fields[field];
-    const bool cut = kAnsiLabelCode.size() + kAdvertisementLabels[field].size() +
-                         ansi.Fields[field].size() ==
-                     String255::kCapacity;
+    const bool cut =
+        kAnsiLabelCode.size() + kAdvertisementLabels[field].size() + ansi.Fields[field].size() ==
+        String255::kCapacity;
     if (plain != stripped && !(cut && plain.starts_with(stripped))) return false;
   }
   return true;
@@ -111,12 +111,12 @@ AdvertisementReader::Item AdvertisementReader::Next(StoredAdvertisement& ad, Unp
     ad = StoredAdvertisement();
     ad.Number = ++count_;
     if (take_ascii) {
-      ad.Plain = ascii_block_.Fields;
+      ad.Plain = std::move(ascii_block_.Fields);
       ad.Ascii = BlockOf(std::move(ascii_block_));
       have_ascii_block_ = false;
     }
     if (take_ansi) {
-      ad.Typed = ansi_blocks_.front().Fields;
+      ad.Typed = std::move(ansi_blocks_.front().Fields);
       ad.Ansi = BlockOf(std::move(ansi_blocks_.front()));
       ansi_blocks_.pop_front();
       if (!ad.Ascii.Present) {

@@ -1,8 +1,9 @@
 // The advertisements of a node as its two all-advertisements files hold them, oldest first,
 // read in step from both files as far as they go. The blocks of the two files pair up in
 // order, an ASCII block with the ANSI block that holds the same fields; a block that has no
-// such partner (lost from one file by a hand edit) is an advertisement found in that file alone. What is no whole block in either file comes as a
-// part of its own, kept as it stands, in its place among the advertisements.
+// such partner (lost from one file by a hand edit) is an advertisement found in that file alone.
+// What is no whole block in either file comes as a part of its own, kept as it stands, in its place
+// among the advertisements.
 #pragma once
 
 #include <cstddef>
