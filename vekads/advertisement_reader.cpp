@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/coded_text.h"
+#include "common/color_codes.h"
 
 namespace vek {
 namespace {
@@ -64,12 +65,20 @@ bool AdvertisementReader::NextBlock(StoredFile file, AdvertisementFilePart& bloc
 bool AdvertisementReader::SameAdvertisement(const AdvertisementFilePart& ascii,
                                             const AdvertisementFilePart& ansi) {
   for (size_t field = 0; field < kAdvertisementFields; ++field) {
-    const std::string stripped = StripCodes(ansi.Fields[field]);
+    const std::string_view typed = ansi.Fields[field];
     const std::string_view plain = ascii.Fields[field];
-    const bool cut =
-        kAnsiLabelCode.size() + kAdvertisementLabels[field].size() + ansi.Fields[field].size() ==
-        String255::kCapacity;
-    if (plain != stripped && !(cut && plain.starts_with(stripped))) return false;
+    // StripCodes(typed) against plain, a character at a time.
+    size_t at = 0;
+    for (size_t i = 0; i < typed.size(); ++i) {
+      if (typed[i] == kColorCodeMark) {
+        ++i;
+      } else if (at >= plain.size() || plain[at++] != typed[i]) {
+        return false;
+      }
+    }
+    const bool cut = kAnsiLabelCode.size() + kAdvertisementLabels[field].size() + typed.size() ==
+                     String255::kCapacity;
+    if (at != plain.size() && !cut) return false;
   }
   return true;
 }

@@ -303,7 +303,7 @@ def bad_input(vekads, vekbbs, root):
 
 DOORS = 25
 ROUNDS = 3
-OLD = 20
+OLD = 400
 
 
 def race(vekads, vekbbs, root):
@@ -327,14 +327,20 @@ def race(vekads, vekbbs, root):
         for door in doors:
             door.start()
         deleted = []
-        # The oldest goes again and again, and two from the middle, while the doors store.
-        for numbers in (["1"], ["1"], ["5", "9"], ["1"], ["3"], ["1", "2"]):
+        # The oldest goes again and again, and some from the middle, while the doors store.
+        choices = (["1"], ["1"], ["5", "9"], ["1"], ["3"], ["1", "2"])
+        turn = 0
+        while any(door.is_alive() for door in doors) and len(deleted) < OLD - 20:
+            numbers = choices[turn % len(choices)]
+            turn += 1
             listed = run(vekads, node, "list", "--format=tsv")[1].split("\n")
             names = {line.split("\t")[0]: line.split("\t")[1] for line in listed if line}
             code, out, err = run(vekads, node, "delete", "--yes", *numbers)
             assert code == 0, (code, out, err)
             deleted += [names[number] for number in numbers]
             assert all(name.startswith("old") for name in deleted), deleted
+        print(f"round {round_number}: {turn} deletions while the doors stored")
+        assert turn >= 3, "the doors were done before vekads deleted"
         for door in doors:
             door.join(60)
         assert not failures, failures
@@ -351,7 +357,7 @@ def race(vekads, vekbbs, root):
 
 # --- vekads killed while it deletes -----------------------------------------------------
 
-KILLS = 24
+KILLS = 40
 KILL_ADS = 3000
 
 
@@ -359,13 +365,31 @@ def kills(vekads, vekbbs, root):
     rng = random.Random(22)
     names = [f"ad {n}" for n in range(KILL_ADS)]
     node = node_of(root, names)
+    # How long a whole deletion takes here, so that the kills fall across all of it.
+    spans = []
+    for _ in range(3):
+        copy = shutil.copytree(node, node + "-copy")
+        start = time.monotonic()
+        assert run(vekads, copy, "delete", "--yes", "1")[0] == 0
+        spans.append(time.monotonic() - start)
+        shutil.rmtree(copy)
+    span = sorted(spans)[1]
     killed_mid_change = 0
     for attempt in range(KILLS):
         victim = names[0] if attempt % 3 else names[-1]
         number = "1" if attempt % 3 else str(len(names))
         process = subprocess.Popen([vekads, "delete", "--yes", number], cwd=node,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(rng.uniform(0.0, 0.03))
+        if attempt % 4 == 3:
+            # Some kills wait for the journal, to fall while the files are changed.
+            journal = os.path.join(node, JOURNAL)
+            deadline = time.monotonic() + span * 3
+            while not os.path.exists(journal) and process.poll() is None and \
+                    time.monotonic() < deadline:
+                pass
+            time.sleep(rng.uniform(0.0, span / 10))
+        else:
+            time.sleep(rng.uniform(0.0, span))
         process.send_signal(signal.SIGKILL)
         process.wait()
         if os.path.exists(os.path.join(node, JOURNAL)):
