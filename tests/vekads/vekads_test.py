@@ -26,6 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
+from checks import check, summary  # noqa: E402
 from store_faults_test import FIELDS, Door  # noqa: E402
 from stored_ads import (LABELS, SAUCE, STARS, STORED, WHITE, make_node, read,  # noqa: E402
                         snapshot, untouched, write)
@@ -151,7 +152,7 @@ def row(number, name, sysop, phone, note=""):
     return f"{number:5}  {pad(name, 30)}  {pad(sysop, 22)}  {phone}{note}"
 
 
-def fixture(vekads, vekbbs, root):
+def fixture(vekads, vekbbs, root, results):
     node = fixture_node(root)
     before = snapshot(node)
     art = "Art ░▒▓█ Board"
@@ -242,7 +243,7 @@ def settings_line(node, index, value):
     write(node, "VEKBBS.DAT", "\r\n".join(lines))
 
 
-def bad_input(vekads, vekbbs, root):
+def bad_input(vekads, vekbbs, root, results):
     empty = tempfile.mkdtemp(prefix="not-a-node-", dir=root)
     cases = [
         # (what, change to the node, arguments, exit code, words of the one line)
@@ -283,20 +284,21 @@ def bad_input(vekads, vekbbs, root):
         before = {name: read(node, name) for name in os.listdir(node)
                   if os.path.isfile(os.path.join(node, name))}
         code, out, err = run(vekads, node, *args)
-        assert code == exit_code, f"{what}: exit {code}, not {exit_code}: {err!r}"
-        assert err.count("\n") == 1 and err.startswith("vekads: ") and words in err, \
-            f"{what}: {err!r}"
-        assert out == "", f"{what}: {out!r}"
         after = {name: read(node, name) for name in os.listdir(node)
                  if os.path.isfile(os.path.join(node, name))}
-        assert after == before, f"{what}: files changed"
+        check(results, what,
+              code == exit_code and err.count("\n") == 1 and err.startswith("vekads: ") and
+              words in err and out == "" and after == before,
+              f"exit {code} (not {exit_code}), {err!r}, {out!r}" +
+              ("" if after == before else ", files changed"))
     # Mapped, the drive letter finds the file.
     node = node_of(root, ["one"])
     os.mkdir(os.path.join(node, "ads"))
     shutil.move(os.path.join(node, "ALLADS.ASC"), os.path.join(node, "ads", "allads.asc"))
     settings_line(node, 3, "D:\\ADS\\ALLADS.ASC")
     code, out, err = run(vekads, node, "list", "--format=tsv", f"--drive=d:{node}")
-    assert (code, out.split("\t")[:2]) == (0, ["1", "one"]), (code, out, err)
+    check(results, "a mapped drive finds the file", (code, out.split("\t")[:2]) == (0, ["1", "one"]),
+          f"{code} {out!r} {err!r}")
 
 
 # --- doors storing while vekads deletes ---------------------------------------------------
@@ -306,7 +308,7 @@ ROUNDS = 3
 OLD = 400
 
 
-def race(vekads, vekbbs, root):
+def race(vekads, vekbbs, root, results):
     for round_number in range(ROUNDS):
         old = [f"old {round_number}.{n}" for n in range(OLD)]
         node = node_of(root, old)
@@ -361,7 +363,7 @@ KILLS = 40
 KILL_ADS = 3000
 
 
-def kills(vekads, vekbbs, root):
+def kills(vekads, vekbbs, root, results):
     rng = random.Random(22)
     names = [f"ad {n}" for n in range(KILL_ADS)]
     node = node_of(root, names)
@@ -429,12 +431,16 @@ def main():
     vekads, vekbbs, case = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
                             sys.argv[3])
     root = tempfile.mkdtemp(prefix="vekads-test-")
+    results = []
     try:
-        CASES[case](vekads, vekbbs, root)
+        CASES[case](vekads, vekbbs, root, results)
+        check(results, case, True)
+    except AssertionError as failure:
+        check(results, case, False, str(failure))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{case}: passed")
+    return summary(results)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
