@@ -15,6 +15,7 @@ puts back what it left, and a listing meanwhile changes nothing.
 import json
 import os
 import random
+import resource
 import shutil
 import signal
 import subprocess
@@ -291,6 +292,20 @@ def bad_input(vekads, vekbbs, root, results):
               words in err and out == "" and after == before,
               f"exit {code} (not {exit_code}), {err!r}, {out!r}" +
               ("" if after == before else ", files changed"))
+    # A write that fails part way (a file size limit, as a full disk) is put back at once.
+    node = node_of(root, [f"ad {n}" for n in range(50)])
+    before = snapshot(node)
+    limit = os.path.getsize(os.path.join(node, "ALLADS.ANS")) - 1000
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    done = subprocess.run([vekads, "delete", "--yes", "1"], cwd=node, capture_output=True,
+                          text=True, preexec_fn=limited, timeout=TIMEOUT)
+    journal_left = os.path.exists(os.path.join(node, JOURNAL))
+    check(results, "a write that fails part way",
+          done.returncode == 1 and "could not be written" in done.stderr and
+          snapshot(node) == before and not journal_left,
+          f"exit {done.returncode}, {done.stderr!r}, journal left: {journal_left}")
     # Mapped, the drive letter finds the file.
     node = node_of(root, ["one"])
     os.mkdir(os.path.join(node, "ads"))
@@ -394,7 +409,8 @@ def kills(vekads, vekbbs, root, results):
             time.sleep(rng.uniform(0.0, span))
         process.send_signal(signal.SIGKILL)
         process.wait()
-        if os.path.exists(os.path.join(node, JOURNAL)):
+        journal_left = os.path.exists(os.path.join(node, JOURNAL))
+        if journal_left:
             killed_mid_change += 1
             # A listing reads, says a change was stopped, and changes nothing.
             before = snapshot(node)
@@ -414,7 +430,8 @@ def kills(vekads, vekbbs, root, results):
                 door.close()
             stayed, went = stayed + [f"stored {attempt}"], went + [f"stored {attempt}"]
         else:
-            assert run(vekads, node, "delete", "--yes", "2")[0] == 0
+            code, _, err = run(vekads, node, "delete", "--yes", "2")
+            assert code == 0 and ("put back" in err) == journal_left, err
             stayed, went = stayed[:1] + stayed[2:], went[:1] + went[2:]
         now = stored(node)
         assert not os.path.exists(os.path.join(node, JOURNAL))
