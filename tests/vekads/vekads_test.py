@@ -14,7 +14,9 @@ puts back what it left, and a listing meanwhile changes nothing.
 
 import json
 import os
+import pty
 import random
+import select
 import resource
 import shutil
 import signal
@@ -145,6 +147,33 @@ def fixture_node(root):
     return node
 
 
+def on_terminal(vekads, node, args, answer):
+    """vekads on a pty, answering its question; gives the exit code and all it showed."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(node)
+        os.execv(vekads, [vekads, *args])
+    shown = b""
+    answered = False
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        if not answered and shown.endswith(b"[y/N] "):
+            os.write(fd, answer.encode())
+            answered = True
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), shown.decode("utf-8")
+
+
 def pad(text, width):
     return text + " " * max(0, width - len(text))
 
@@ -202,9 +231,14 @@ def fixture(vekads, vekbbs, root, results):
     untouched(node, before)
     assert sorted(os.listdir(node)) == sorted(STORED + ("VEK1.CTL", "DOOR.SYS", "VEKBBS.DAT"))
 
+    # On a terminal delete asks, and no deletes nothing.
+    code, out = on_terminal(vekads, node, ["delete", "1", "2"], "n\r")
+    assert code == 1 and out == "1  Gold Mine  (Sam Sysop)\r\n2  " + art + "  (Ann)\r\n" \
+        "Delete these advertisements? [y/N] n\r\nNothing deleted.\r\n", (code, out)
+    untouched(node, before)
     # The advertisement found in the ANSI file alone goes from it alone.
-    code, out, err = run(vekads, node, "delete", "--yes", "3")
-    assert (code, err) == (0, "") and out == "Deleted 3  Lost BBS  (Lou)\n", (code, out, err)
+    code, out = on_terminal(vekads, node, ["delete", "3"], "y\r")
+    assert code == 0 and out.endswith("[y/N] y\r\nDeleted 3  Lost BBS  (Lou)\r\n"), (code, out)
     assert read(node, "ALLADS.ASC") == before["ALLADS.ASC"]
     assert read(node, "ALLADS.ANS") == before["ALLADS.ANS"].replace(ad_block(LOST, True), "")
     # The newest goes: the one before it is the last advertisement now; the log stays.
