@@ -1,5 +1,6 @@
 #include "vekads/advertisement_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/coded_text.h"
@@ -26,6 +27,25 @@ std::string DescribeUnparsed(const UnparsedPart& part) {
   text += " " + std::to_string(part.FirstLine);
   if (part.LastLine > part.FirstLine) text += "\u2013" + std::to_string(part.LastLine);
   return text + ")";
+}
+
+bool TakeTypedOtherInformation(StoredAdvertisement& newest, const std::string& last_ad_ansi) {
+  size_t at = 0;
+  AdvertisementFileReader reader(BlockKind::kAnsi,
+                                 [&](char* buffer, size_t capacity, size_t& done) {
+                                   done = std::min(capacity, last_ad_ansi.size() - at);
+                                   std::copy_n(last_ad_ansi.data() + at, done, buffer);
+                                   at += done;
+                                   return uint16_t{0};
+                                 });
+  AdvertisementFilePart last;
+  if (!newest.Ansi.Present || !reader.Next(last) || !last.IsBlock) return false;
+  for (size_t field = 0; field < kOtherInformation; ++field)
+    if (last.Fields[field] != newest.Typed[field]) return false;
+  if (StripCodes(last.Fields[kOtherInformation]) != newest.Plain[kOtherInformation].str())
+    return false;
+  newest.Typed[kOtherInformation] = last.Fields[kOtherInformation];
+  return true;
 }
 
 AdvertisementReader::AdvertisementReader(ReadBytes ascii, ReadBytes ansi)

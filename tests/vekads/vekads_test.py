@@ -131,7 +131,7 @@ def node_of(root, names):
 GOLD = ("`$Gold `!Mine", "Sam `%Sysop", "555-0101", "24h", "14400", "`4Fido`2net")
 ART = ("Art \xb0\xb1\xb2\xdb Board", "Ann", "555-0202", "nights", "2400", "\xc9\xcd\xbb")
 LOST = ("Lost BBS", "Lou", "555-0303", "", "", "")
-BETA = ("Beta Board", "Bob", "555-0404", "", "9600", "")
+BETA = ("Beta Board", "Bob", "555-0404", "", "9600", "`2Echo`%mail")
 
 
 def fixture_node(root):
@@ -207,6 +207,8 @@ def fixture(vekads, vekbbs, root, results):
     assert ads[0]["other_information"] == {"typed": "Fidonet", "plain": "Fidonet"}, ads[0]
     assert ads[1]["bbs_name"]["plain"] == art and ads[1]["other_information"]["plain"] == "╔═╗"
     assert (ads[2]["in_ascii_file"], ads[2]["in_ansi_file"]) == (False, True), ads[2]
+    # The newest one's is as typed in the last-advertisement file.
+    assert ads[3]["other_information"] == {"typed": "`2Echo`%mail", "plain": "Echomail"}, ads[3]
     assert err.count("not an advertisement") == 2, err
 
     code, out, _ = run(vekads, node, "list", "--format=tsv")
@@ -215,7 +217,7 @@ def fixture(vekads, vekbbs, root, results):
     assert len(out.split("\n")) == 5, out
 
     for text, numbers in (("gold", [1]), ("SYSOP", [1]), ("`$", [1]), ("░▒", [2]),
-                          ("555-0", [1, 2, 3, 4]), ("9600", [4]), ("nowhere", [])):
+                          ("555-0", [1, 2, 3, 4]), ("9600", [4]), ("echo`%", [4]), ("nowhere", [])):
         code, out, err = run(vekads, node, "search", text, "--json")
         assert (code, err) == (0, "") and [ad["number"] for ad in json.loads(out)] == numbers, \
             (text, out, err)
