@@ -49,19 +49,7 @@ bool ParseComOption(std::string_view argument, HostOptions& out, std::string& er
 
 // One --drive option; like --com, anything that begins like one is ours.
 bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& error) {
-  const std::string_view rest = argument.substr(kDrivePrefix.size());
-  char letter = rest.size() >= 2 && rest[0] == '=' ? rest[1] : 0;
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  if (letter < 'A' || letter > 'Z' || rest.size() < 4 || rest[2] != ':') {
-    error = std::string(argument) + ": " + std::string(kDriveForm);
-    return false;
-  }
-  if (out.Drives.contains(letter)) {
-    error = std::string(argument) + ": drive " + std::string(1, letter) + ": is mapped twice";
-    return false;
-  }
-  out.Drives.emplace(letter, std::string(rest.substr(3)));
-  return true;
+  return ParseDriveMapping(argument, out.Drives, error);
 }
 
 // --syslog=FACILITY.
@@ -224,6 +212,23 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
   // What follows "--" is the door's, whatever it looks like.
   for (int i = optind; i < count; ++i)
     out.ProgramArguments.emplace_back(words[static_cast<size_t>(i)]);
+  return true;
+}
+
+bool ParseDriveMapping(std::string_view argument, std::map<char, std::string>& drives,
+                       std::string& error) {
+  const std::string_view rest = argument.substr(kDrivePrefix.size());
+  char letter = rest.size() >= 2 && rest[0] == '=' ? rest[1] : 0;
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z' || rest.size() < 4 || rest[2] != ':') {
+    error = std::string(argument) + ": " + std::string(kDriveForm);
+    return false;
+  }
+  if (drives.contains(letter)) {
+    error = std::string(argument) + ": drive " + std::string(1, letter) + ": is mapped twice";
+    return false;
+  }
+  drives.emplace(letter, std::string(rest.substr(3)));
   return true;
 }
 

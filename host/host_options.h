@@ -47,6 +47,11 @@ struct HostOptions {
 // word that is no option (a DOS switch, "-" alone, any word after "--") goes to the door.
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);
 
+// One --drive=C:DIR option, whole, into drives; false, with a message in error, when it is
+// malformed or maps a letter again. Other programs on the door's files take it too.
+bool ParseDriveMapping(std::string_view argument, std::map<char, std::string>& drives,
+                       std::string& error);
+
 // What --help and --version print.
 std::string_view HostUsage();
 std::string_view HostVersion();

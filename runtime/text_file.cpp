@@ -250,25 +250,27 @@ uint16_t TextFile::FindEndMark(int64_t& position) {
   return 0;
 }
 
+// Up to the size the file had, so that a file that never ends cannot hold the program, and in
+// large reads straight into the text (a file as long as all advertisements is not copied block
+// by block), the machine given its turn between them so a stop is seen.
 uint16_t TextFile::ReadFrom(int64_t position, std::string& bytes) {
-  int64_t reached = 0;
-  if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
-      error != 0)
-    return error;
-  int64_t size = 0;
+  int64_t size = 0, reached = 0;
   if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
     return error;
   if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
       error != 0)
     return error;
   bytes.clear();
-  char block[kBufferSize];
+  if (size > reached) bytes.reserve(static_cast<size_t>(size - reached));
+  constexpr int64_t kReadSize = 1 << 20;
   while (reached < size) {
     Tick();
+    const size_t wanted = static_cast<size_t>(std::min(kReadSize, size - reached));
+    const size_t start = bytes.size();
+    bytes.resize(start + wanted);
     size_t done = 0;
-    const size_t wanted = static_cast<size_t>(std::min<int64_t>(sizeof block, size - reached));
-    if (files_->Read(handle_, block, wanted, done) != 0) return kReadFault;
-    bytes.append(block, done);
+    if (files_->Read(handle_, bytes.data() + start, wanted, done) != 0) return kReadFault;
+    bytes.resize(start + done);
     reached += static_cast<int64_t>(done);
     if (done < wanted) break;
   }
@@ -286,8 +288,9 @@ uint16_t TextFile::Splice(int64_t position, std::string_view text, bool keep_res
     if (const uint16_t error = journal_->Record(name_, position, replaced.Bytes); error != 0)
       return WriteFailure(error);
   }
-  std::string bytes(text);
-  if (keep_rest) bytes += replaced.Bytes;
+  std::string joined;
+  if (keep_rest) joined = std::string(text) + replaced.Bytes;
+  const std::string_view bytes = keep_rest ? std::string_view(joined) : text;
   int64_t reached = 0;
   uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
   size_t done = 0;
@@ -442,6 +445,16 @@ uint16_t TextFile::TryEndBlock() {
   const uint16_t error = WriteOut();
   if (kind_ != OpenKind::InPlace) buffer_.clear();
   return error;
+}
+
+uint16_t TextFile::TryReadFrom(int64_t position, std::string& bytes) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return ReadFrom(position, bytes);
+}
+
+uint16_t TextFile::TrySplice(int64_t position, std::string_view text) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return Splice(position, text, false);
 }
 
 uint16_t TextFile::TryReset() {
