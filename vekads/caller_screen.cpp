@@ -1,0 +1,110 @@
+#include "vekads/caller_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <span>
+
+#include "host/utf8_codec.h"
+#include "host/vterm_cell.h"
+
+namespace vek {
+namespace {
+
+constexpr int kRows = 25;
+constexpr char kEndOfFile = '\x1a';
+// The door sets white on black before it shows the advertisement files.
+constexpr std::string_view kDoorsColour = "\x1b[0;1;37m";
+
+ScreenCell CellOf(const VTermScreenCell& cell) {
+  const VtermPcColors colors = VtermCellColors(cell);
+  ScreenCell shown;
+  shown.Glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+  shown.Foreground = colors.Foreground;
+  shown.Background = colors.Background;
+  shown.Blink = cell.attrs.blink != 0;
+  return shown;
+}
+
+}  // namespace
+
+struct CallerScreenEvents {
+  static int OnDamage(VTermRect rect, void* user) {
+    auto* self = static_cast<CallerScreen*>(user);
+    self->lowest_damaged_row_ = std::max(self->lowest_damaged_row_, rect.end_row - 1);
+    return 1;
+  }
+  // A screen that scrolls moves its rows up; that changes no row that was shown.
+  static int OnMoveRect(VTermRect, VTermRect, void*) { return 1; }
+  static int OnPushLine(int, const VTermScreenCell* cells, void* user) {
+    auto* self = static_cast<CallerScreen*>(user);
+    self->TakeRow(cells);
+    if (self->lowest_damaged_row_ >= 0) --self->lowest_damaged_row_;
+    return 1;
+  }
+};
+
+CallerScreen::CallerScreen() {
+  vterm_ = vterm_new(kRows, kScreenColumns);
+  // The stored high bytes reach the emulator as their glyphs, never as C1 controls.
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.damage = CallerScreenEvents::OnDamage;
+    c.moverect = CallerScreenEvents::OnMoveRect;
+    c.sb_pushline = CallerScreenEvents::OnPushLine;
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  // A row is reported once the cursor leaves it, not once per character.
+  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_ROW);
+}
+
+CallerScreen::~CallerScreen() {
+  vterm_free(vterm_);
+}
+
+void CallerScreen::TakeRow(const void* cells) {
+  if (rows_ == nullptr) return;
+  const auto* cell = static_cast<const VTermScreenCell*>(cells);
+  ScreenRow& row = rows_->emplace_back();
+  for (int column = 0; column < kScreenColumns; ++column) row[column] = CellOf(cell[column]);
+}
+
+// The rows the part wrote into and the row the cursor stands in, unless it stands at the
+// start of a new line.
+void CallerScreen::TakeShownRows() {
+  vterm_screen_flush_damage(screen_);
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  const int shown = std::max(lowest_damaged_row_ + 1, cursor.row + (cursor.col > 0 ? 1 : 0));
+  for (int row = 0; row < shown; ++row) {
+    ScreenRow& taken = rows_->emplace_back();
+    for (int column = 0; column < kScreenColumns; ++column) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      taken[column] = CellOf(cell);
+    }
+  }
+}
+
+void CallerScreen::Draw(std::string_view stored, std::vector<ScreenRow>& rows) {
+  rows.clear();
+  // Nothing a part sets (a colour, a scrolling region, a mode) reaches the next.
+  rows_ = nullptr;
+  vterm_screen_reset(screen_, 1);
+  vterm_input_write(vterm_, kDoorsColour.data(), kDoorsColour.size());
+  vterm_screen_flush_damage(screen_);
+  rows_ = &rows;
+  lowest_damaged_row_ = -1;
+  stored = stored.substr(0, stored.find(kEndOfFile));
+  std::string input;
+  input.reserve(stored.size() + stored.size() / 4);
+  Cp437ToUtf8(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()), input);
+  vterm_input_write(vterm_, input.data(), input.size());
+  TakeShownRows();
+  rows_ = nullptr;
+}
+
+}  // namespace vek
