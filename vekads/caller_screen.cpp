@@ -11,7 +11,7 @@
 namespace vek {
 namespace {
 
-constexpr int kRows = 25;
+constexpr int kRows = kScreenRows;
 constexpr char kEndOfFile = '\x1a';
 // The door sets white on black before it shows the advertisement files.
 constexpr std::string_view kDoorsColour = "\x1b[0;1;37m";
@@ -30,8 +30,9 @@ ScreenCell CellOf(const VTermScreenCell& cell) {
 
 struct CallerScreenEvents {
   static int OnDamage(VTermRect rect, void* user) {
-    auto* self = static_cast<CallerScreen*>(user);
-    self->lowest_damaged_row_ = std::max(self->lowest_damaged_row_, rect.end_row - 1);
+    auto& written = static_cast<CallerScreen*>(user)->written_columns_;
+    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, kRows); ++row)
+      written[row] = std::max(written[row], std::min(rect.end_col, kScreenColumns));
     return 1;
   }
   // A screen that scrolls moves its rows up; that changes no row that was shown.
@@ -39,7 +40,9 @@ struct CallerScreenEvents {
   static int OnPushLine(int, const VTermScreenCell* cells, void* user) {
     auto* self = static_cast<CallerScreen*>(user);
     self->TakeRow(cells);
-    if (self->lowest_damaged_row_ >= 0) --self->lowest_damaged_row_;
+    auto& written = self->written_columns_;
+    std::shift_left(written.begin(), written.end(), 1);
+    written.back() = 0;
     return 1;
   }
 };
@@ -73,20 +76,30 @@ void CallerScreen::TakeRow(const void* cells) {
 }
 
 // The rows the part wrote into and the row the cursor stands in, unless it stands at the
-// start of a new line.
+// start of a new line; of each, the columns written (the rest is blank on black). A new line
+// that scrolled the screen is blank though written: it holds nothing the part showed.
 void CallerScreen::TakeShownRows() {
   vterm_screen_flush_damage(screen_);
   VTermPos cursor{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
-  const int shown = std::max(lowest_damaged_row_ + 1, cursor.row + (cursor.col > 0 ? 1 : 0));
+  int shown = cursor.row + (cursor.col > 0 ? 1 : 0);
+  for (int row = 0; row < kRows; ++row)
+    if (written_columns_[row] > 0) shown = std::max(shown, row + 1);
+  const size_t first = rows_->size();
   for (int row = 0; row < shown; ++row) {
     ScreenRow& taken = rows_->emplace_back();
-    for (int column = 0; column < kScreenColumns; ++column) {
-      VTermScreenCell cell{};
+    for (int column = 0; column < written_columns_[row]; ++column) {
+      VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
       taken[column] = CellOf(cell);
     }
   }
+  const auto blank = [](const ScreenCell& cell) {
+    return cell.Glyph == U' ' && cell.Background == 0;
+  };
+  if (shown == cursor.row + 1 && cursor.col == 0 && rows_->size() > first &&
+      std::ranges::all_of(rows_->back(), blank))
+    rows_->pop_back();
 }
 
 void CallerScreen::Draw(std::string_view stored, std::vector<ScreenRow>& rows) {
@@ -97,7 +110,7 @@ void CallerScreen::Draw(std::string_view stored, std::vector<ScreenRow>& rows) {
   vterm_input_write(vterm_, kDoorsColour.data(), kDoorsColour.size());
   vterm_screen_flush_damage(screen_);
   rows_ = &rows;
-  lowest_damaged_row_ = -1;
+  written_columns_.fill(0);
   stored = stored.substr(0, stored.find(kEndOfFile));
   std::string input;
   input.reserve(stored.size() + stored.size() / 4);

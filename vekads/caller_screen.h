@@ -22,6 +22,7 @@ struct ScreenCell {
 };
 
 inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
 using ScreenRow = std::array<ScreenCell, kScreenColumns>;
 
 class CallerScreen {
@@ -45,7 +46,8 @@ class CallerScreen {
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::vector<ScreenRow>* rows_ = nullptr;
-  int lowest_damaged_row_ = -1;  // of the rows still on the screen; -1 when none
+  // Of each row still on the screen, the columns the part wrote into: the rest is blank.
+  std::array<int, kScreenRows> written_columns_{};
 };
 
 }  // namespace vek

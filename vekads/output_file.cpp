@@ -28,14 +28,19 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// Why files cannot be made in directory, named as `name`.
+std::string DirectoryProblem(const std::string& directory, const std::string& name) {
+  struct stat status {};
+  if (stat(directory.c_str(), &status) != 0) return Because(name, errno);
+  if (!S_ISDIR(status.st_mode)) return Because(name, ENOTDIR);
+  if (access(directory.c_str(), W_OK | X_OK) != 0) return Because(name, errno);
+  return {};
+}
+
 }  // namespace
 
 std::string OutputDirectoryProblem(const std::string& directory) {
-  struct stat status {};
-  if (stat(directory.c_str(), &status) != 0) return Because(directory, errno);
-  if (!S_ISDIR(status.st_mode)) return directory + ": not a directory";
-  if (access(directory.c_str(), W_OK | X_OK) != 0) return Because(directory, errno);
-  return {};
+  return DirectoryProblem(directory, directory);
 }
 
 std::string OutputFileProblem(const std::string& path) {
@@ -46,7 +51,7 @@ std::string OutputFileProblem(const std::string& path) {
     if (S_ISDIR(status.st_mode)) return path + ": a directory, not a file";
     if (!S_ISREG(status.st_mode)) return path + ": not a regular file";
   }
-  return OutputDirectoryProblem(DirectoryOf(path));
+  return DirectoryProblem(DirectoryOf(path), path);
 }
 
 std::string WriteOutputFile(const std::string& path, std::string_view contents) {

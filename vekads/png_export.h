@@ -20,7 +20,7 @@ inline constexpr std::string_view kListPictureName = "all.png";
 std::string PictureName(const ExportedAd& ad);
 
 // The stored bytes drawn as a PNG, starting in white on black as the door shows them. Empty
-// when done, else why not; a text that draws nothing is an error too.
+// when done, else why not.
 std::string DrawPicture(std::string_view stored, std::string& png);
 
 // Writes every picture into directory, and removes the pictures of an earlier export that
