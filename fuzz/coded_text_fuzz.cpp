@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/coded_text.h"
 #include "door/app/coded_text.h"
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_node.h"

@@ -405,6 +405,16 @@ uint16_t TextFile::TryEndBlock() {
   return error;
 }
 
+uint16_t TextFile::TryReadFrom(int64_t position, std::string& bytes) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return ReadFrom(position, bytes);
+}
+
+uint16_t TextFile::TrySplice(int64_t position, std::string_view text) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return Splice(position, text, false);
+}
+
 uint16_t TextFile::TryReset() {
   return Open(OpenKind::Reset);
 }

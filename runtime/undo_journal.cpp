@@ -17,9 +17,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 using dos_error::kFileNotFound;
 using dos_error::kReadFault;
 using dos_error::kWriteFault;
-// More than any journal the door writes: the tails of the files it appends to and the last
-// advertisement it rewrites. Anything longer is not read.
-constexpr int64_t kLongestJournal = int64_t{64} << 20;
+// More than any journal a program on these files writes: the door journals the tails of the
+// files it appends to and the last advertisement it rewrites, but a deletion near the start of
+// the files of all advertisements journals nearly both of them. Anything longer is not read.
+constexpr int64_t kLongestJournal = int64_t{1} << 30;
 
 bool TakeNumber(std::string_view& text, int64_t& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);

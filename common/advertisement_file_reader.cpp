@@ -1,0 +1,166 @@
+#include "common/advertisement_file_reader.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace vek {
+namespace {
+
+constexpr size_t kReadSize = 64 * 1024;
+constexpr char kEndMark = 0x1A;
+
+}  // namespace
+
+AdvertisementFileReader::AdvertisementFileReader(BlockKind kind, ReadBytes read)
+    : kind_(kind), read_(std::move(read)) {}
+
+bool AdvertisementFileReader::Next(AdvertisementFilePart& part) {
+  while (ready_.empty() && !finished_) {
+    Line line;
+    if (TakeLine(line)) {
+      Consider(std::move(line));
+    } else if (end_of_input_) {
+      FinishFile();
+    } else {
+      Fill();
+    }
+  }
+  if (ready_.empty()) return false;
+  part = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+// More bytes after those not yet taken, or the end of the input (a read error ends it too).
+void AdvertisementFileReader::Fill() {
+  buffer_.erase(0, position_);
+  position_ = 0;
+  const size_t kept = buffer_.size();
+  buffer_.resize(kept + kReadSize);
+  size_t done = 0;
+  error_ = read_(buffer_.data() + kept, kReadSize, done);
+  buffer_.resize(kept + (error_ == 0 ? done : 0));
+  if (error_ != 0 || done == 0) end_of_input_ = true;
+}
+
+// The next whole line of the buffer. A CR at the buffer's end waits for the next bytes, which
+// may begin with its LF; at the end of the input the last line needs no line end. From the
+// end mark on, everything is one line that only the end of the input ends.
+bool AdvertisementFileReader::TakeLine(Line& line) {
+  const std::string_view rest = std::string_view(buffer_).substr(position_);
+  if (rest.empty()) return false;
+  size_t length = 0;  // of the line with its end
+  size_t text_length = 0;
+  if (after_mark_ || rest.front() == kEndMark) {
+    if (!end_of_input_) return false;
+    after_mark_ = true;
+    length = text_length = rest.size();
+  } else {
+    const size_t end = rest.find_first_of("\r\n\x1a");
+    if (end == std::string_view::npos) {
+      if (!end_of_input_) return false;
+      length = text_length = rest.size();
+    } else if (rest[end] == kEndMark) {
+      length = text_length = end;  // the mark ends the line before it, and begins the next
+    } else if (rest[end] == '\r') {
+      if (end + 1 == rest.size() && !end_of_input_) return false;
+      text_length = end;
+      length = end + 1 < rest.size() && rest[end + 1] == '\n' ? end + 2 : end + 1;
+    } else {
+      text_length = end;
+      length = end + 1;
+    }
+  }
+  line.Text.assign(rest.substr(0, text_length));
+  line.Bytes.assign(rest.substr(0, length));
+  line.Offset = offset_;
+  line.Number = next_line_;
+  // The part after the mark spans as many lines as it holds line ends, and one more.
+  int64_t lines = 1;
+  if (after_mark_) {
+    for (size_t i = 0; i < length; ++i) {
+      if (rest[i] == '\n' || (rest[i] == '\r' && (i + 1 == length || rest[i + 1] != '\n'))) ++lines;
+    }
+    if (rest.back() == '\n' || rest.back() == '\r') --lines;
+  }
+  next_line_ += lines;
+  line.Number = next_line_ - lines;
+  position_ += length;
+  offset_ += static_cast<int64_t>(length);
+  return true;
+}
+
+// Each line either carries on the lines that may begin a block, or goes to the part that is
+// no block, with every line before it that can no longer begin one.
+void AdvertisementFileReader::Consider(Line&& line) {
+  if (after_mark_) {
+    while (!pending_.empty()) {
+      MoveToUnparsed(std::move(pending_.front()));
+      pending_.pop_front();
+    }
+    FinishUnparsed();
+    MoveToUnparsed(std::move(line));
+    unparsed_.LastLine = next_line_ - 1;
+    FinishUnparsed();
+    return;
+  }
+  pending_.push_back(std::move(line));
+  size_t checked_from = pending_.size() - 1;  // the lines before the new one begin a block
+  while (!pending_.empty() && !PendingBeginsBlock(checked_from)) {
+    MoveToUnparsed(std::move(pending_.front()));
+    pending_.pop_front();
+    checked_from = 0;
+  }
+  if (pending_.size() < kBlockLines) return;
+  std::array<std::string_view, kBlockLines> texts;
+  for (size_t i = 0; i < kBlockLines; ++i) texts[i] = pending_[i].Text;
+  AdvertisementFilePart block;
+  if (!ReadBlock(kind_, texts, block.Fields)) return;  // cannot be: every line matched
+  FinishUnparsed();
+  block.IsBlock = true;
+  block.Offset = pending_.front().Offset;
+  block.FirstLine = pending_.front().Number;
+  block.LastLine = pending_.back().Number;
+  for (const Line& l : pending_) block.Bytes += l.Bytes;
+  pending_.clear();
+  ready_.push_back(std::move(block));
+}
+
+// A line at its place in a block depends on that place alone, so lines already matched need
+// no second look.
+bool AdvertisementFileReader::PendingBeginsBlock(size_t from) const {
+  if (pending_.size() > kBlockLines) return false;
+  for (size_t i = from; i < pending_.size(); ++i)
+    if (!FitsBlockLine(kind_, pending_[i].Text, i)) return false;
+  return true;
+}
+
+void AdvertisementFileReader::MoveToUnparsed(Line&& line) {
+  if (!unparsed_open_) {
+    unparsed_ = AdvertisementFilePart();
+    unparsed_.Offset = line.Offset;
+    unparsed_.FirstLine = line.Number;
+    unparsed_open_ = true;
+  }
+  unparsed_.LastLine = line.Number;
+  unparsed_.Bytes += line.Bytes;
+}
+
+void AdvertisementFileReader::FinishUnparsed() {
+  if (!unparsed_open_) return;
+  unparsed_open_ = false;
+  ready_.push_back(std::move(unparsed_));
+  unparsed_ = AdvertisementFilePart();
+}
+
+void AdvertisementFileReader::FinishFile() {
+  while (!pending_.empty()) {
+    MoveToUnparsed(std::move(pending_.front()));
+    pending_.pop_front();
+  }
+  FinishUnparsed();
+  finished_ = true;
+}
+
+}  // namespace vek
