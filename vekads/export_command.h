@@ -17,13 +17,14 @@ struct ExportTargets {
   std::string TextFile;
 };
 
-// The export's own options; empty when they are good, else the line that says what is wrong.
-std::string ReadExportOptions(std::span<const std::string_view> options, ExportTargets& targets);
+// Every target is checked before the first is written, so that a bad one leaves the others
+// as they were; a target that cannot be written leaves what stood there. Says on out what it
+// wrote; gives the one line that says why it stopped, or nothing when all went well.
+std::string ExportAds(const ExportTargets& targets, std::span<const ExportedAd> ads,
+                      std::string_view generated_at, std::ostream& out);
 
-// Every target is checked before the first is written, so a bad one leaves the others as
-// they were. Says on out what it wrote, on err (one line) why it stopped; the exit code.
-int RunExport(const ExportTargets& targets, std::span<const ExportedAd> ads,
-              std::string_view generated_at, std::ostream& out, std::ostream& err);
+// Why the targets cannot be written, before anything is read; empty when they can.
+std::string ExportTargetsProblem(const ExportTargets& targets);
 
 // Now, as the generated-at line shows it: "2026-12-26 06:52 UTC".
 std::string GeneratedNow();

@@ -2,15 +2,15 @@
 // the files that are no whole advertisement are left out of every export.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace vek {
 
 struct ExportedAd {
-  int Number = 0;               // 1 = the oldest, as `vekads list` numbers them
-  std::string_view BbsName;     // with the caller's colour codes removed
-  std::string_view AnsiBlock;   // its nine lines in the all-advertisements ANSI file
-  std::string_view AsciiBlock;  // and in the ASCII file, line ends included
+  size_t Number = 0;       // 1 = the oldest, as `vekads list` numbers them
+  std::string BbsName;     // with the caller's colour codes removed
+  std::string AnsiBlock;   // as the ANSI file of all advertisements stores it, line ends included
+  std::string AsciiBlock;  // and the ASCII file; empty when that file does not hold it
 };
 
 }  // namespace vek

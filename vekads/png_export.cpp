@@ -25,8 +25,8 @@ const std::regex kOurPicture(R"(ad-[0-9]{5,}(-[a-z0-9-]*)?\.png)");
 }  // namespace
 
 std::string PictureName(const ExportedAd& ad) {
-  char number[16];
-  std::snprintf(number, sizeof number, "ad-%05d", ad.Number);
+  char number[32];
+  std::snprintf(number, sizeof number, "ad-%05zu", ad.Number);
   std::string name = number;
   std::string letters;
   for (const char c : ad.BbsName) {

@@ -1,5 +1,6 @@
 // `vekads export --text`: the ASCII list, newest first, each advertisement's block as the
-// door stored it in the ASCII file (CP437, CR LF lines), under one line that says when.
+// door stored it in the ASCII file (CP437, CR LF lines), under one line that says when. One
+// that the ASCII file does not hold is not in it.
 #pragma once
 
 #include <span>

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,60 +9,57 @@
 
 #include "tests/support/scratch_dir.h"
 #include "tests/vekads/export_fixture.h"
+#include "vekads/options.h"
 
 namespace vek {
 namespace {
 
 struct OptionsCase {
-  std::vector<std::string_view> Options;
-  std::string Problem;
+  std::vector<std::string> Arguments;
+  ExportTargets Expected;
 };
 
-TEST(ExportCommandTest, ReadsItsOptions) {
+TEST(ExportCommandTest, TakesItsTargetsFromTheCommandLine) {
   const OptionsCase kCases[] = {
-      {{"--html=ads.html"}, ""},
-      {{"--png=pictures", "--text=ads.txt", "--html=a.html"}, ""},
-      {{}, "export: say what to write: --html=FILE, --png=DIR or --text=FILE"},
-      {{"--html="}, "export: --html= needs a name after the ="},
-      {{"--html"}, "export: unknown option --html"},
-      {{"--pdf=ads.pdf"}, "export: unknown option --pdf=ads.pdf"},
+      {{"export", "--html=ads.html"}, {"ads.html", "", ""}},
+      {{"--png=pictures", "export", "--text", "ads.txt"}, {"", "pictures", "ads.txt"}},
+      {{"export", "--text=t", "--html=h", "--png=p"}, {"h", "p", "t"}},
   };
   for (const OptionsCase& c : kCases) {
-    SCOPED_TRACE(c.Problem);
-    ExportTargets targets;
-    EXPECT_EQ(ReadExportOptions(c.Options, targets), c.Problem);
+    std::vector<char*> argv = {const_cast<char*>("vekads")};
+    for (const std::string& argument : c.Arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    VekadsOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseVekadsOptions(static_cast<int>(argv.size() - 1), argv.data(), options, error))
+        << error;
+    EXPECT_EQ(options.Command, "export");
+    EXPECT_EQ(options.HtmlFile, c.Expected.HtmlFile);
+    EXPECT_EQ(options.PictureDirectory, c.Expected.PictureDirectory);
+    EXPECT_EQ(options.TextFile, c.Expected.TextFile);
   }
-  ExportTargets targets;
-  const std::vector<std::string_view> all = {"--png=p", "--text=t", "--html=h"};
-  ASSERT_EQ(ReadExportOptions(all, targets), "");
-  EXPECT_EQ(targets.HtmlFile, "h");
-  EXPECT_EQ(targets.PictureDirectory, "p");
-  EXPECT_EQ(targets.TextFile, "t");
 }
 
-struct RunResult {
-  int ExitCode;
-  std::string Out;
-  std::string Err;
-};
-
-RunResult Exported(const ExportTargets& targets) {
+std::string Export(const ExportTargets& targets, std::string& said) {
   const std::vector<test::FixtureAd> ads = {test::MakeAd("Joe's", "Joe's")};
-  std::ostringstream out, err;
-  const int code = RunExport(targets, test::Exported(ads), "now", out, err);
-  return {code, out.str(), err.str()};
+  std::ostringstream out;
+  const std::string problem = ExportAds(targets, test::Exported(ads), "now", out);
+  said = out.str();
+  return problem;
 }
 
 TEST(ExportCommandTest, WritesEveryTargetAndSaysSo) {
   ScratchDir scratch;
   const std::string root = scratch.Root().string();
-  const RunResult result = Exported({root + "/ads.html", root, root + "/ads.txt"});
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Err, "");
-  EXPECT_EQ(result.Out, "wrote " + root + "/ads.html\nwrote " + root +
-                            "/ads.txt\nwrote 2 pictures into " + root + "\n");
+  std::string said;
+  EXPECT_EQ(Export({root + "/ads.html", root, root + "/ads.txt"}, said), "");
+  EXPECT_EQ(said, "wrote " + root + "/ads.html\nwrote " + root +
+                      "/ads.txt\nwrote 2 pictures into " + root + "\n");
   EXPECT_NE(ReadFileBytes(scratch.Root() / "ads.html").find("Joe's"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(scratch.Root() / "ads.txt").find("Joe's"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(scratch.Root() / "ad-00001-joe-s.png"));
+  EXPECT_TRUE(std::filesystem::exists(scratch.Root() / "all.png"));
 }
 
 TEST(ExportCommandTest, OneBadTargetStopsBeforeAnyIsWritten) {
@@ -75,14 +71,18 @@ TEST(ExportCommandTest, OneBadTargetStopsBeforeAnyIsWritten) {
       {root + "/missing/ads.html", root, root + "/ads.txt"},
   };
   for (const ExportTargets& targets : kCases) {
-    const RunResult result = Exported(targets);
-    EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Out, "");
-    EXPECT_TRUE(result.Err.starts_with("vekads: " + root + "/missing")) << result.Err;
-    EXPECT_TRUE(result.Err.ends_with(": No such file or directory\n")) << result.Err;
-    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1);
+    std::string said;
+    const std::string problem = Export(targets, said);
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(problem.starts_with(root + "/missing")) << problem;
+    EXPECT_TRUE(problem.ends_with(": No such file or directory")) << problem;
     EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
   }
+}
+
+TEST(ExportCommandTest, SaysWhatToWriteWhenNoTargetIsGiven) {
+  std::string said;
+  EXPECT_EQ(Export({}, said), "export: say what to write: --html=FILE, --png=DIR or --text=FILE");
 }
 
 }  // namespace

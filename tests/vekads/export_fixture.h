@@ -41,8 +41,7 @@ inline FixtureAd MakeAd(std::string_view name, std::string_view name_ansi,
 inline std::vector<ExportedAd> Exported(const std::vector<FixtureAd>& ads) {
   std::vector<ExportedAd> exported;
   for (size_t i = 0; i < ads.size(); ++i)
-    exported.push_back(
-        ExportedAd{static_cast<int>(i + 1), ads[i].BbsName, ads[i].Ansi, ads[i].Ascii});
+    exported.push_back(ExportedAd{i + 1, ads[i].BbsName, ads[i].Ansi, ads[i].Ascii});
   return exported;
 }
 

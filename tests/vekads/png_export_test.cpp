@@ -47,7 +47,7 @@ TEST(PngExportTest, DrawsAnAdvertisementAsEightyColumnsOfItsNineRows) {
 }
 
 struct NameCase {
-  int Number;
+  size_t Number;
   std::string BbsName;
   std::string Expected;
 };
