@@ -99,13 +99,13 @@ int RunExport(const VekadsOptions& options, const ProgramSettingsRecord& setting
     }
   }
   if (reader.Error() != 0) return SayError(ReadErrorLine(reader, settings));
+  if (std::string problem = ExportAds(targets, ads, GeneratedNow(), std::cout); !problem.empty())
+    return SayError(problem);
+  std::cout.flush();
   if (unparsed > 0)
     SayNote(std::to_string(unparsed) +
             (unparsed == 1 ? " part of the files is" : " parts of the files are") +
             " no advertisement and left out (vekads list shows where)");
-  if (std::string problem = ExportAds(targets, ads, GeneratedNow(), std::cout); !problem.empty())
-    return SayError(problem);
-  std::cout.flush();
   return 0;
 }
 
