@@ -31,6 +31,7 @@ import termios
 import time
 
 import polling
+from checks import check, summary
 
 TIMEOUT = 15.0
 ANSWERS = ["Harbour BBS", "Ann Sysop", "555-0101", "24 hours", "33600", "a call test"]
@@ -123,12 +124,6 @@ def add_advertisement(caller, enter):
 
 def expected_log():
     return b"".join(b"JOE CALLER : " + ANSWERS[0].encode() + b"\r\n" for _ in range(2))
-
-
-def check(results, name, condition, detail=""):
-    results.append((name, condition))
-    print(f"{'ok  ' if condition else 'FAIL'} {name}" + (f": {detail}" if detail and not condition
-                                                          else ""))
 
 
 def exit_code(process):
@@ -350,9 +345,7 @@ def main():
                 check(results, scenario.__name__, False, str(failure))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    failed = sum(1 for _, passed in results if not passed)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, summary  # noqa: E402
 from hostile_line import start  # noqa: E402
 from launcher_node import PROMPTS  # noqa: E402
 from stored_ads import empty_files, make_node, snapshot, stored_files, untouched, whole, write  # noqa: E402
@@ -175,20 +176,19 @@ def main():
         chosen = {arguments[1]: chosen[arguments[1]]}
     print(f"seed {seed} (--seed {seed} repeats this run)")
     root = tempfile.mkdtemp(prefix="vek-hostile-")
-    failed = 0
+    results = []
     try:
         for name, call in chosen.values():
             started = time.monotonic()
             try:
                 received = call(vekbbs, root)
-                print(f"ok   {name}: {received} bytes came back in "
-                      f"{time.monotonic() - started:.1f} s")
+                check(results, f"{name}: {received} bytes came back in "
+                      f"{time.monotonic() - started:.1f} s", True)
             except AssertionError as failure:
-                failed += 1
-                print(f"FAIL {name}: {failure}")
+                check(results, name, False, str(failure))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -15,13 +15,15 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, summary  # noqa: E402
 from launcher_node import Launcher, SocketCaller, make_door_dir, read_stored  # noqa: E402
 
 TYPES = ["DOORSYS", "WC30", "DOOR32", "QUICK", "RBBS", "WWIV", "TRIBBS", "SPITFIRE", "2AM",
          "CALLINFO", "PHOENIX"]
 
 
-def call(launcher_path, vekbbs, bbs_type, failures):
+def call(launcher_path, vekbbs, bbs_type, found):
+    """One caller on a node of bbs_type; found[bbs_type] is what was wrong, or None."""
     door_dir = make_door_dir(1, bbs_type)
     launcher = Launcher(launcher_path, vekbbs, door_dir, 1, f"--dropfile={bbs_type}",
                         "--caller=Dora Dropfile")
@@ -33,10 +35,9 @@ def call(launcher_path, vekbbs, bbs_type, failures):
         caller.hang_up()
         log = read_stored(door_dir, "VEKBBS.LOG").upper()
         wanted = f"DORA DROPFILE : HARBOUR {bbs_type}\r\n".encode() * 2
-        if log != wanted:
-            failures.append(f"{bbs_type}: the log holds {log!r}")
+        found[bbs_type] = None if log == wanted else f"the log holds {log!r}"
     except (AssertionError, OSError) as failure:
-        failures.append(f"{bbs_type}: {failure}")
+        found[bbs_type] = str(failure)
     finally:
         launcher.stop()
         shutil.rmtree(door_dir, ignore_errors=True)
@@ -47,17 +48,19 @@ def main():
         print(__doc__)
         return 2
     launcher, vekbbs = (os.path.abspath(path) for path in sys.argv[1:])
-    failures = []
-    threads = [threading.Thread(target=call, args=(launcher, vekbbs, bbs_type, failures))
+    found = {}
+    threads = [threading.Thread(target=call, args=(launcher, vekbbs, bbs_type, found))
                for bbs_type in TYPES]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    for failure in sorted(failures):
-        print("FAIL", failure)
-    print(f"{len(TYPES) - len(failures)} of {len(TYPES)} drop files read")
-    return 1 if failures else 0
+    results = []
+    for bbs_type in TYPES:
+        wrong = found.get(bbs_type, "the call broke off")
+        check(results, f"{bbs_type}: a call, the caller named by the drop file", wrong is None,
+              wrong)
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, summary  # noqa: E402
 from launcher_node import (PROMPTS, Launcher, door_processes, make_door_dir,  # noqa: E402
                            read_stored, wait_for)
 
@@ -47,8 +48,7 @@ class Tmux:
         self.run("kill-server", check=False)
 
 
-def call(launcher_path, vekbbs, wire):
-    failures = []
+def call(launcher_path, vekbbs, wire, results):
     door_dir = make_door_dir(1)
     launcher = Launcher(launcher_path, vekbbs, door_dir, 1, f"--wire={wire}")
     tmux = Tmux()
@@ -66,48 +66,47 @@ def call(launcher_path, vekbbs, wire):
         tmux.shows("What would you like to do?")
         tmux.type("L")
         shown = tmux.shows("Press Any Key to Continue")
-        if "BBS Name          : Tmux Harbour" not in shown or "over telnet" not in shown:
-            failures.append(f"L does not show the advertisement:\n{shown}")
+        check(results, f"{wire}: L shows the advertisement",
+              "BBS Name          : Tmux Harbour" in shown and "over telnet" in shown, f"\n{shown}")
         tmux.type("x")
         tmux.shows("What would you like to do?")
         tmux.type("Q")
         shown = tmux.shows("telnet ended")
-        if "The door ended with exit code 0." not in shown:
-            failures.append(f"no exit code told:\n{shown}")
-        if "Connection closed by foreign host." not in shown:
-            failures.append(f"the launcher did not hang up:\n{shown}")
+        check(results, f"{wire}: the exit code is told", "The door ended with exit code 0." in shown,
+              f"\n{shown}")
+        check(results, f"{wire}: the launcher hangs up",
+              "Connection closed by foreign host." in shown, f"\n{shown}")
         log = read_stored(door_dir, "VEKBBS.LOG")
-        if log != b"TELNET CALLER : Tmux Harbour\r\n" * 2:
-            failures.append(f"the log holds {log!r}")
-        if b"\xff" in read_stored(door_dir, "ALLADS.ASC"):
-            failures.append("a telnet byte reached the advertisement")
+        check(results, f"{wire}: the log names the caller",
+              log == b"TELNET CALLER : Tmux Harbour\r\n" * 2, f"it holds {log!r}")
+        check(results, f"{wire}: no telnet byte reached the advertisement",
+              b"\xff" not in read_stored(door_dir, "ALLADS.ASC"))
     except AssertionError as failure:
-        failures.append(f"{failure}:\n{tmux.screen()}")
+        check(results, f"{wire}: menu, add, read, quit through telnet", False,
+              f"{failure}:\n{tmux.screen()}")
     finally:
         tmux.close()
         lines = launcher.stop()
-        if door_processes(door_dir):
-            failures.append("a door outlived the launcher")
+        check(results, f"{wire}: no door outlives the launcher", not door_processes(door_dir))
         shutil.rmtree(door_dir, ignore_errors=True)
-    if "node 1: free, door exit code 0" not in lines:
-        failures.append(f"the launcher said {lines}")
-    for failure in failures:
-        print(f"FAIL {wire}: {failure}")
-    print(f"{'ok  ' if not failures else 'FAIL'} {wire}: menu, add, read, quit through telnet")
-    return not failures
+    check(results, f"{wire}: the launcher frees the node with exit code 0",
+          "node 1: free, door exit code 0" in lines, f"it said {lines}")
 
 
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
-    for tool in ("tmux", "telnet"):
-        if shutil.which(tool) is None:
-            print(f"FAIL {tool} is missing (scripts/install-deps.sh)")
-            return 1
+    results = []
+    missing = [tool for tool in ("tmux", "telnet") if shutil.which(tool) is None]
+    for tool in missing:
+        check(results, f"{tool} (scripts/install-deps.sh)", False)
+    if missing:
+        return summary(results)
     launcher, vekbbs = (os.path.abspath(path) for path in sys.argv[1:])
-    passed = [call(launcher, vekbbs, wire) for wire in ("pty", "socket")]
-    return 0 if all(passed) else 1
+    for wire in ("pty", "socket"):
+        call(launcher, vekbbs, wire, results)
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, summary  # noqa: E402
 from launcher_node import (STORED, Launcher, SocketCaller, answers,  # noqa: E402
                            door_processes, make_door_dir, read_stored, wait_for)
 
@@ -76,11 +77,6 @@ def run_callers(work):
     for thread in threads:
         thread.join()
     return failures
-
-
-def check(results, name, condition, detail=""):
-    results.append(condition)
-    print(f"{'ok  ' if condition else 'FAIL'} {name}" + ("" if condition else f": {detail}"))
 
 
 def all_at_once(launcher_path, vekbbs, door_dir, results):
@@ -217,9 +213,7 @@ def main():
                 check(results, scenario.__name__, False, str(failure))
     finally:
         shutil.rmtree(door_dir, ignore_errors=True)
-    failed = results.count(False)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ import time
 import tty
 
 import polling
+from checks import check, summary
 
 TIMEOUT = 15.0
 
@@ -172,19 +173,6 @@ class Call:
     def file(self, name):
         with open(os.path.join(self.node, name), newline="") as f:
             return f.read()
-
-
-def check(results, name, condition, detail=""):
-    results.append((name, condition))
-    print(f"{'ok  ' if condition else 'FAIL'} {name}" + (f": {detail}" if detail and not condition
-                                                          else ""))
-
-
-def summary(results):
-    """Prints the tally of the checks; gives the exit status."""
-    failed = sum(1 for _, passed in results if not passed)
-    print(f"{len(results) - failed} passed, {failed} failed")
-    return 1 if failed else 0
 
 
 def whole_call(tmux, vekbbs, root, driver, config, results):
@@ -341,13 +329,13 @@ def main():
     if len(sys.argv) != 2 and not only_time_limit:
         print(__doc__)
         return 2
+    results = []
     if shutil.which("tmux") is None:
-        print("tmux is needed (scripts/install-deps.sh)")
-        return 1
+        check(results, "tmux (scripts/install-deps.sh)", False)
+        return summary(results)
     vekbbs = os.path.abspath(sys.argv[1])
     root = tempfile.mkdtemp(prefix="vek-e2e-")
     tmux = Tmux()
-    results = []
     try:
         if only_time_limit:
             try:

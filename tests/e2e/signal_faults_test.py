@@ -40,6 +40,7 @@ import sys
 import tempfile
 import time
 
+from checks import check, summary
 from store_faults_test import FIELDS, Door
 from stored_ads import LABELS, SAUCE, STARS, STORED, WHITE, make_node, read, whole, write
 
@@ -155,17 +156,17 @@ def carrier_lost(screen_log):
         return CARRIER_DROPPED in f.read()
 
 
-def run_parallel(work, jobs):
+def run_parallel(work, jobs, results):
     """work(job) for each job, all at once on processes of their own (each door's start forks,
-    which a thread must not do); each gives its report's lines and failures."""
+    which a thread must not do); each gives its checks, as (name, whether it held, what was
+    found) in turn, and notes. Reports them job by job, in the order of the jobs."""
     with multiprocessing.get_context("fork").Pool(len(jobs)) as pool:
-        results = pool.map(work, jobs)
-    failures = 0
-    for lines, failed in results:
-        for line in lines:
-            print(line)
-        failures += failed
-    return failures
+        reports = pool.map(work, jobs)
+    for checks, notes in reports:
+        for name, held, detail in checks:
+            check(results, name, held, detail)
+        for note in notes:
+            print(f"     {note}")
 
 
 # --- stop signals at random moments ---------------------------------------------------------
@@ -252,7 +253,7 @@ def timed_call(vekbbs, node, names):
 def stop_moments(vekbbs, job):
     """One node's share of the moments, in turn: the fault, then a store without one."""
     root, worker, stop, moments = job
-    lines, failures = [], 0
+    checks = []
     node = filled_node(root, 300)
     names = whole(node)
     calibration = [f"timing {worker}.{n}" for n in range(3)]
@@ -301,13 +302,12 @@ def stop_moments(vekbbs, job):
             assert whole(node) == names, "the store after the fault"
             assert (read(node, "ERROR.LOG") or "") == errors, "ERROR.LOG written"
             files_left(node, *(["ERROR.LOG"] if errors else []))
-            lines.append(f"ok   {what}: {code} in {took:.2f} s {kept}".rstrip())
+            checks.append((f"{what}: {code} in {took:.2f} s {kept}".rstrip(), True, ""))
         except (AssertionError, OSError) as failure:
-            failures += 1
-            lines.append(f"FAIL {what}: {failure}")
+            checks.append((what, False, str(failure)))
             names = whole_or_none(node) or names
             errors = read(node, "ERROR.LOG") or ""
-    return lines, failures
+    return checks, []
 
 
 def whole_or_none(node):
@@ -358,7 +358,7 @@ def fault_points():
 def point_faults(vekbbs, job):
     """The faults of fault_points on one kind of line, each in a call of its own."""
     root, wire, driver = job
-    lines, failures = [], 0
+    checks = []
     nodes = {False: filled_node(root, 300), True: filled_node(root, 3000)}
     for node in nodes.values():
         set_driver(node, driver)
@@ -390,11 +390,10 @@ def point_faults(vekbbs, job):
             else:
                 assert {name: read(node, name) for name in STORED} == before, "a file changed"
             check_end(node, log, carrier, errors)
-            lines.append(f"ok   {what}: {code} in {took:.2f} s")
+            checks.append((f"{what}: {code} in {took:.2f} s", True, ""))
         except (AssertionError, OSError) as failure:
-            failures += 1
-            lines.append(f"FAIL {what}: {failure}")
-    return lines, failures
+            checks.append((what, False, str(failure)))
+    return checks, []
 
 
 # --- SIGKILL during stores ------------------------------------------------------------------
@@ -422,7 +421,7 @@ def kills(vekbbs, job):
     every store that completes."""
     root, worker, seed, count = job
     rng = random.Random(f"{seed}-{worker}")
-    lines, failures = [], 0
+    checks = []
     # Long files make the store long: a kill finds it part way more often.
     node = filled_node(root, 20000)
     span = store_time(vekbbs, node)
@@ -454,7 +453,7 @@ def kills(vekbbs, job):
                 left = files_left(node, JOURNAL)
                 journals += JOURNAL in left
                 pending.append(name)
-                lines.append(f"ok   {what}" + (", journal left" if JOURNAL in left else ""))
+                checks.append((what + (", journal left" if JOURNAL in left else ""), True, ""))
                 continue
             now = whole(node)
             counted = [earlier for earlier in pending if earlier in now[len(names):]]
@@ -464,15 +463,13 @@ def kills(vekbbs, job):
             pending = []
             names = now
             files_left(node)
-            lines.append(f"ok   {what}: the files whole, no journal")
+            checks.append((f"{what}: the files whole, no journal", True, ""))
         except (AssertionError, OSError) as failure:
-            failures += 1
-            lines.append(f"FAIL {what}: {failure}")
+            checks.append((what, False, str(failure)))
             names = whole_or_none(node) or names
             pending = []
-    lines.append(f"     node {worker}: {killed} kills, {journals} left a journal, "
-                 f"{kept} killed stores counted whole")
-    return lines, failures
+    return checks, [f"node {worker}: {killed} kills, {journals} left a journal, "
+                    f"{kept} killed stores counted whole"]
 
 
 def main():
@@ -489,6 +486,7 @@ def main():
         stop = signal.Signals[extra.pop(0)]
     seed = int(extra[0]) if extra else random.SystemRandom().randrange(1 << 32)
     root = tempfile.mkdtemp(prefix="vek-signals-")
+    results = []
     try:
         if case == "stops":
             print(f"seed {seed}")
@@ -496,22 +494,20 @@ def main():
             rng = random.Random(seed)
             moments = [((n + rng.random()) / STOPS, rng.uniform(0, 1.25), rng.choice(WIRES),
                         rng.choice(DRIVERS)) for n in range(STOPS)]
-            failures = run_parallel(functools.partial(stop_moments, vekbbs),
-                                    [(root, worker, stop, moments[worker::WORKERS])
-                                     for worker in range(WORKERS)])
+            run_parallel(functools.partial(stop_moments, vekbbs),
+                         [(root, worker, stop, moments[worker::WORKERS])
+                          for worker in range(WORKERS)], results)
         elif case == "hangups":
-            failures = run_parallel(functools.partial(point_faults, vekbbs),
-                                    [(root, wire, driver)
-                                     for wire in WIRES for driver in DRIVERS])
+            run_parallel(functools.partial(point_faults, vekbbs),
+                         [(root, wire, driver) for wire in WIRES for driver in DRIVERS], results)
         else:
             print(f"seed {seed}")
-            failures = run_parallel(functools.partial(kills, vekbbs),
-                                    [(root, worker, seed, KILLS // WORKERS)
-                                     for worker in range(WORKERS)])
+            run_parallel(functools.partial(kills, vekbbs),
+                         [(root, worker, seed, KILLS // WORKERS) for worker in range(WORKERS)],
+                         results)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{'FAIL' if failures else 'ok  '} {case}: {failures} failed")
-    return 1 if failures else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

@@ -26,7 +26,8 @@ import tty
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import polling  # noqa: E402
 from hostile_line import RIP_QUERY, Line  # noqa: E402
-from pty_call_test import EJECT, Call, Tmux, check, minutes_shown, summary  # noqa: E402
+from checks import check, summary  # noqa: E402
+from pty_call_test import EJECT, Call, Tmux, minutes_shown  # noqa: E402
 
 TIMEOUT = 15.0
 MENU = "What would you like to do?"
@@ -155,13 +156,13 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
+    results = []
     if shutil.which("tmux") is None:
-        print("tmux is needed (scripts/install-deps.sh)")
-        return 1
+        check(results, "tmux (scripts/install-deps.sh)", False)
+        return summary(results)
     vekbbs = os.path.abspath(sys.argv[1])
     root = tempfile.mkdtemp(prefix="vek-silent-")
     tmux = Tmux()
-    results = []
     try:
         for driver, config, wire in (("internal on a pty", "", "pty"),
                                      ("fossil on a socket", "FOSSIL\r\n", "unix")):

@@ -15,6 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, summary  # noqa: E402
 from launcher_node import TerminalCaller, make_door_dir, read_stored, wait_for  # noqa: E402
 
 TIMEOUT = 20.0
@@ -22,8 +23,7 @@ DOOR_SYS = ["COM1:", "19200", "8", "1", "19200", "Y", "Y", "Y", "Y", "Sue Serial
             "", "", "", "100", "1", "01/01/26", "3600", "60", "GR"]
 
 
-def call(vekbbs, driver, config):
-    failures = []
+def call(vekbbs, driver, config, results):
     door_dir = make_door_dir(1)
     with open(os.path.join(door_dir, "VEK1.CTL"), "ab") as f:
         f.write(config.encode())
@@ -45,37 +45,34 @@ def call(vekbbs, driver, config):
         cable.kill()  # the line drops
         cable.wait()
         code = door.wait(timeout=10)
-        if code != 0:
-            failures.append(f"the door ended with exit code {code}")
+        check(results, f"{driver}: the line dropping ends the door with exit code 0", code == 0,
+              f"exit code {code}")
         log = read_stored(door_dir, "VEKBBS.LOG")
-        if log != f"SUE SERIAL : Harbour {driver}\r\n".encode() * 2:
-            failures.append(f"the log holds {log!r}")
+        check(results, f"{driver}: what was stored is kept",
+              log == f"SUE SERIAL : Harbour {driver}\r\n".encode() * 2, f"the log holds {log!r}")
         caller.hang_up()
     except (AssertionError, OSError, subprocess.TimeoutExpired) as failure:
-        failures.append(str(failure))
+        check(results, f"{driver}: a call on socat's line, then it drops", False, str(failure))
     finally:
         for process in (cable, door):
             if process and process.poll() is None:
                 process.kill()
                 process.wait()
         shutil.rmtree(door_dir, ignore_errors=True)
-    for failure in failures:
-        print(f"FAIL {driver}: {failure}")
-    print(f"{'ok  ' if not failures else 'FAIL'} {driver}: a call on socat's line, then it drops")
-    return not failures
 
 
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
+    results = []
     if shutil.which("socat") is None:
-        print("FAIL socat is missing (scripts/install-deps.sh)")
-        return 1
+        check(results, "socat (scripts/install-deps.sh)", False)
+        return summary(results)
     vekbbs = os.path.abspath(sys.argv[1])
-    passed = [call(vekbbs, driver, config)
-              for driver, config in (("uart", ""), ("fossil", "FOSSIL\r\n"))]
-    return 0 if all(passed) else 1
+    for driver, config in (("uart", ""), ("fossil", "FOSSIL\r\n")):
+        call(vekbbs, driver, config, results)
+    return summary(results)
 
 
 if __name__ == "__main__":

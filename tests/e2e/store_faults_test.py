@@ -29,6 +29,7 @@ import time
 import tty
 
 import polling
+from checks import check, summary
 from polling import POLL
 from stored_ads import (STORED, empty_files, make_node, read, snapshot, untouched, whole,
                         write)
@@ -326,19 +327,18 @@ def main():
         return 2
     vekbbs = os.path.abspath(sys.argv[1])
     root = tempfile.mkdtemp(prefix="vek-faults-")
-    failed = 0
+    results = []
     try:
         for case in (kill_while_waiting_for_a_lock, kill_at_the_review, file_size_limit,
                      read_only_or_missing, unwritable_error_log, drive_letters):
             try:
                 case(vekbbs, root)
-                print(f"ok   {case.__name__}")
+                check(results, case.__name__, True)
             except AssertionError as failure:
-                failed += 1
-                print(f"FAIL {case.__name__}: {failure}")
+                check(results, case.__name__, False, str(failure))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    return 1 if failed else 0
+    return summary(results)
 
 
 if __name__ == "__main__":

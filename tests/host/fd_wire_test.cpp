@@ -1,4 +1,6 @@
 #include "host/fd_wire.h"
+#include "tests/support/fd_wire_pump.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/wire_io.h"
 
 #include <arpa/inet.h>
@@ -13,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -42,19 +43,6 @@ std::string ReadFar(int fd, size_t at_least, int timeout_ms = 2000) {
     poll(&p, 1, 1);
   }
   return got;
-}
-
-// Pumps the wire until done says so, waiting a little between turns.
-bool PumpUntil(FdWire& wire, const std::function<bool()>& done, int turns = 2000) {
-  for (int turn = 0; turn < turns; ++turn) {
-    wire.Pump();
-    if (done()) return true;
-    pollfd p[FdWire::kMaxPollFds];
-    const size_t count = wire.PollFds(p);
-    poll(p, count, 1);
-    wire.TakePollResult(p, count);
-  }
-  return false;
 }
 
 // A wire and the far end of its line.
@@ -274,14 +262,12 @@ void PtyPair(int& near, int& far) {
 
 // A TCP connection on the loopback, so that the far end can reset it.
 void TcpPair(int& near, int& far) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  const int listener = ListenOnLoopback(port);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  listen(listener, 1);
+  address.sin_port = htons(static_cast<uint16_t>(port));
   far = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(connect(far, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   near = accept(listener, nullptr, nullptr);

@@ -1,9 +1,7 @@
 // The real host's COM wires: opened when the door first asks, pumped by its waits, reported
 // on the local screen when they cannot be opened, and the caller's terminal hanging up as a
 // lost carrier.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -28,6 +26,7 @@
 #include "machine/per_run.h"
 #include "machine/video.h"
 #include "runtime/program.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/wire_io.h"
 
 namespace vek {
@@ -204,19 +203,7 @@ const OpenFailureCase kOpenFailures[] = {
      "a plain file, not a line"},
     {"MissingSocketPath", [] { return std::string("unix:/nonexistent/door.sock"); },
      "No such file or directory"},
-    {"RefusedPort",
-     [] {
-       // A port that was just free: nobody listens there.
-       const int s = socket(AF_INET, SOCK_STREAM, 0);
-       sockaddr_in address{};
-       address.sin_family = AF_INET;
-       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-       bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-       socklen_t length = sizeof address;
-       getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-       close(s);
-       return "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-     },
+    {"RefusedPort", [] { return "tcp:127.0.0.1:" + std::to_string(FreeLoopbackPort()); },
      "Connection refused"},
 };
 

@@ -2,9 +2,6 @@
 // refused, missing or closed, it is a line without carrier.
 #include "host/socket_wire.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,30 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "host/fd_wire.h"
+#include "tests/support/fd_wire_pump.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/wire_io.h"
 
 namespace vek {
 namespace {
-
-// A BBS waiting for its door on the loopback; gives the listening socket and its port.
-int ListenTcp(int& port) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  listen(listener, 1);
-  port = ntohs(address.sin_port);
-  return listener;
-}
 
 int ListenUnix(const std::string& path) {
   const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -45,18 +29,6 @@ int ListenUnix(const std::string& path) {
   bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
   listen(listener, 1);
   return listener;
-}
-
-bool PumpUntil(FdWire& wire, const std::function<bool()>& done) {
-  for (int turn = 0; turn < 2000; ++turn) {
-    wire.Pump();
-    if (done()) return true;
-    pollfd p[FdWire::kMaxPollFds];
-    const size_t count = wire.PollFds(p);
-    poll(p, count, 1);
-    wire.TakePollResult(p, count);
-  }
-  return false;
 }
 
 // Bytes both ways, then the BBS closes its end: the carrier drops.
@@ -86,7 +58,7 @@ void ExpectALineThatTheFarEndEnds(const std::string& written, int listener) {
 
 TEST(SocketWireTest, ConnectsToATcpPort) {
   int port = 0;
-  const int listener = ListenTcp(port);
+  const int listener = ListenOnLoopback(port);  // a BBS waiting for its door
   ExpectALineThatTheFarEndEnds("tcp:127.0.0.1:" + std::to_string(port), listener);
   ExpectALineThatTheFarEndEnds("tcp:localhost:" + std::to_string(port), listener);
   close(listener);
@@ -101,8 +73,7 @@ TEST(SocketWireTest, ConnectsToAUnixSocket) {
 }
 
 TEST(SocketWireTest, ARefusalOrAMissingPathSaysWhy) {
-  int port = 0;
-  close(ListenTcp(port));  // nobody listens there now
+  const int port = FreeLoopbackPort();
   ScratchDir dir;
   const struct {
     std::string Wire;
@@ -111,6 +82,9 @@ TEST(SocketWireTest, ARefusalOrAMissingPathSaysWhy) {
       {"tcp:127.0.0.1:" + std::to_string(port), "Connection refused"},
       {"unix:" + dir.Path("no.sock").string(), "No such file or directory"},
       {"unix:" + std::string(200, 'x'), "the path is too long for a socket"},
+      // No room left for the NUL that ends it.
+      {"unix:" + std::string(sizeof sockaddr_un{}.sun_path, 'x'),
+       "the path is too long for a socket"},
       {"tcp:127.0.0.1", "a socket wire is tcp:HOST:PORT or unix:PATH"},
   };
   for (const auto& c : cases) {

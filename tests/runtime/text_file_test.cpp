@@ -272,23 +272,30 @@ void CountTry() {
   if (lock_to_release != nullptr && tries_seen == tries_before_release) lock_to_release->Release();
 }
 
+// A file system that keeps no locks (NFS without its lock daemon) lets the program go ahead
+// unlocked at once: there is nothing to wait for.
 TEST_F(TextFileTest, LockWaitsInShortTriesAndGivesUpAfterThePatience) {
   struct Case {
     const char* what;
     int release_after;  // tries; 0 for never
     int exit_code;
     int tries;
+    bool keeps_locks = true;
   };
   const int all_tries = TextFile::kLockPatience / TextFile::kLockTry;
   const Case cases[] = {
       {"released after five tries", 5, 0, 5},
       {"held for ever", 0, 33, all_tries},
+      {"on a file system without locks", 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartRun();
     WriteFile("SHARED.TXT", "");
     OtherProgramsLock other(Path("SHARED.TXT"));
+    FaultyFiles files(host_.RealFiles());
+    if (!c.keeps_locks) files.KeepNoLocks();
+    host_.UseFiles(&files);
     lock_to_release = &other;
     tries_before_release = c.release_after;
     tries_seen = 0;
@@ -307,6 +314,7 @@ TEST_F(TextFileTest, LockWaitsInShortTriesAndGivesUpAfterThePatience) {
     EXPECT_NEAR(static_cast<double>(host_.ElapsedMilliseconds() - start),
                 TextFile::kLockTry * c.tries, 5);
     lock_to_release = nullptr;
+    host_.UseFiles(nullptr);
   }
 }
 

@@ -105,19 +105,25 @@ TEST_F(UndoJournalTest, ContentsThatAreNoJournalGiveNoEntries) {
 // Recovery puts the newest change back first, through the caller's open files, and deletes the
 // journal; a file cut shorter since, or not among the caller's, is left alone.
 TEST_F(UndoJournalTest, RecoverPutsBackNewestFirstAndDeletesTheJournal) {
-  WrittenJournal();
-  scratch_.WriteFile("A.TXT", "headXnew blockmore\r\n");  // the second change made, then killed
-  scratch_.WriteFile("B.TXT", "x");                       // not the caller's: never touched
-  RecoverThroughA();
-  EXPECT_EQ(scratch_.ReadFile("A.TXT"), "headXtail\x1A");
-  EXPECT_EQ(scratch_.ReadFile("B.TXT"), "x");
-  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("J.UND")));
-
-  WrittenJournal();
-  scratch_.WriteFile("A.TXT", "cut");  // shorter than both positions
-  RecoverThroughA();
-  EXPECT_EQ(scratch_.ReadFile("A.TXT"), "cut");
-  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("J.UND")));
+  struct Case {
+    const char* what;
+    std::string before, after;  // A.TXT
+  };
+  const Case cases[] = {
+      {"the second change made, then killed", "headXnew blockmore\r\n", "headXtail\x1A"},
+      {"cut where the change began, killed before it wrote", "headX", "headXtail\x1A"},
+      {"shorter than both positions", "cut", "cut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WrittenJournal();
+    scratch_.WriteFile("A.TXT", c.before);
+    scratch_.WriteFile("B.TXT", "x");  // not the caller's: never touched
+    RecoverThroughA();
+    EXPECT_EQ(scratch_.ReadFile("A.TXT"), c.after);
+    EXPECT_EQ(scratch_.ReadFile("B.TXT"), "x");
+    EXPECT_FALSE(std::filesystem::exists(scratch_.Path("J.UND")));
+  }
 }
 
 TEST_F(UndoJournalTest, CommitLeavesNothingToPutBack) {

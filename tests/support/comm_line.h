@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "door/comm/port.h"
 #include "door/base/door_context.h"
+#include "door/comm/port.h"
 #include "runtime/crt.h"
 
 namespace vek {

@@ -1,7 +1,7 @@
 // A file system that fails on purpose, over the real one: a named file whose disk fills up
-// after a number of bytes, or that cannot be opened for writing. Names are compared as the
-// program passes them. It can also let a test look at the disk after each change, as a
-// program killed right then would leave it.
+// after a number of bytes, or that cannot be opened for writing; or no locks at all. Names are
+// compared as the program passes them. It can also let a test look at the disk after each
+// change, as a program killed right then would leave it.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +29,9 @@ class FaultyFiles final : public DosFileSystem {
   void RefuseOpeningToWrite(std::string name, uint16_t error) { refused_[std::move(name)] = error; }
   // Called after each create, write, cut, replacement and deletion.
   void AfterEachChange(std::function<void()> seen) { seen_ = std::move(seen); }
+  // Every lock call fails as on a file system that keeps no locks (NFS without its lock
+  // daemon: ENOLCK), whatever locks other programs hold.
+  void KeepNoLocks() { no_locks_ = true; }
 
   uint16_t Open(std::string_view name, DosAccess access, DosHandle& handle) override {
     if (access != DosAccess::Read) {
@@ -59,8 +62,12 @@ class FaultyFiles final : public DosFileSystem {
   }
   uint16_t Truncate(DosHandle h) override { return Changed(real_.Truncate(h)); }
   bool Exists(std::string_view n) override { return real_.Exists(n); }
-  uint16_t Lock(DosHandle h) override { return real_.Lock(h); }
-  uint16_t Unlock(DosHandle h) override { return real_.Unlock(h); }
+  uint16_t Lock(DosHandle h) override {
+    return no_locks_ ? dos_error::kInvalidFunction : real_.Lock(h);
+  }
+  uint16_t Unlock(DosHandle h) override {
+    return no_locks_ ? dos_error::kInvalidFunction : real_.Unlock(h);
+  }
   // A replacement made beside a file counts against that file's room.
   uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override {
     const uint16_t error = real_.CreateBeside(name, handle, created);
@@ -103,6 +110,7 @@ class FaultyFiles final : public DosFileSystem {
   std::map<std::string, uint16_t> refused_;
   std::map<DosHandle, std::string> names_;
   std::function<void()> seen_;
+  bool no_locks_ = false;
 };
 
 }  // namespace vek

@@ -96,18 +96,29 @@ TEST_F(ChatTest, ESCFromEitherSideIsEchoedAndEndsTheChat) {
   }
 }
 
-TEST_F(ChatTest, ALineWithoutASpaceBreaksAtColumn76) {
-  host.TypeKeys(std::string(80, 'x'));
-  Chat();
-  ExpectRow(20, kPrompt + std::string(74, 'x'));
-  ExpectRow(21, std::string(6, 'x'));
-}
-
-TEST_F(ChatTest, TheWordBeingTypedMovesWholeToTheNextLine) {
-  host.TypeKeys(std::string(70, 'a') + " bcdefgh");
-  Chat();
-  ExpectRow(20, kPrompt + std::string(70, 'a'));
-  ExpectRow(21, "bcdefgh");
+// A character typed beyond column 75 wraps the line: the word being typed moves whole to the
+// next line, as it stands after its backspaces; a line without a space just breaks.
+TEST_F(ChatTest, ALineWrapsAfterColumn75) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string line, next;
+  };
+  const Case cases[] = {
+      {"no space", std::string(80, 'x'), kPrompt + std::string(74, 'x'), std::string(6, 'x')},
+      {"a word", std::string(70, 'a') + " bcdefgh", kPrompt + std::string(70, 'a'), "bcdefgh"},
+      {"a word with a letter taken back", std::string(68, 'a') + " bX\bcdefgh",
+       kPrompt + std::string(68, 'a'), "bcdefgh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    host.PressFunctionKey(2);
+    host.TypeKeys(c.keys);
+    Chat();
+    ExpectRow(20, c.line);
+    ExpectRow(21, c.next);
+  }
 }
 
 TEST_F(ChatTest, CarriageReturnOnRow24TurnsBackToRow19) {

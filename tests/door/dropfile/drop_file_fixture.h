@@ -16,8 +16,10 @@
 
 namespace vek {
 
+// A row names the fields it expects, as the drop file gives them; the rest are empty, zero or
+// false.
 struct Caller {
-  std::string First, Last;
+  std::string First = "", Last = "";
   int ComPort = 0;
   int32_t BaudRate = 0;
   bool LocalMode = false;
@@ -34,9 +36,14 @@ inline std::ostream& operator<<(std::ostream& out, const Caller& c) {
 }
 
 inline Caller CurrentCaller() {
-  return Caller{
-      Door.UserFirstName.str(), Door.UserLastName.str(), Door.ComPort,       Door.BaudRate,
-      Door.LocalMode,           Door.DisplayMode,        Door.SecurityLevel, Door.TimeAllowed};
+  return Caller{.First = Door.UserFirstName.str(),
+                .Last = Door.UserLastName.str(),
+                .ComPort = Door.ComPort,
+                .BaudRate = Door.BaudRate,
+                .LocalMode = Door.LocalMode,
+                .DisplayMode = Door.DisplayMode,
+                .SecurityLevel = Door.SecurityLevel,
+                .TimeAllowed = Door.TimeAllowed};
 }
 
 // A text file of count lines ending in CR LF, empty but for the 1-based lines given.

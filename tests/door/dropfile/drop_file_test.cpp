@@ -23,7 +23,12 @@ TEST_F(DropFileTest, ATypeWithoutReaderReadsNoFileButStillNormalises) {
     Door.TimeAllowed = 30;
     Door.NodeNumber = 0;
     EXPECT_EQ(ReadAs(type), 0);
-    EXPECT_EQ(CurrentCaller(), (Caller{"JO", "MCKAY", 3, 0, false, kDisplayRip, 20, 30}))
+    EXPECT_EQ(CurrentCaller(), (Caller{.First = "JO",
+                                       .Last = "MCKAY",
+                                       .ComPort = 3,
+                                       .DisplayMode = kDisplayRip,
+                                       .SecurityLevel = 20,
+                                       .TimeAllowed = 30}))
         << int{type};
     EXPECT_EQ(Door.NodeNumber, 1);
     EXPECT_EQ(host.ScreenText(), "");

@@ -61,7 +61,13 @@ TEST_P(LogonAnswerTest, TakesTheNameFromTheAnswers) {
   EXPECT_EQ(ReadAs(kBbsLocal), 0);
   EXPECT_FALSE(host.Stalled);
   EXPECT_FALSE(host.KeysPending());
-  EXPECT_EQ(CurrentCaller(), (Caller{c.first, c.last, 2, 0, true, kDisplayAnsi, 255, 120}));
+  EXPECT_EQ(CurrentCaller(), (Caller{.First = c.first,
+                                     .Last = c.last,
+                                     .ComPort = 2,
+                                     .LocalMode = true,
+                                     .DisplayMode = kDisplayAnsi,
+                                     .SecurityLevel = 255,
+                                     .TimeAllowed = 120}));
   const bool asked = host.ScreenText().find("Please enter your last name:\n>") != std::string::npos;
   EXPECT_EQ(asked, c.asks_last_name);
 }
