@@ -9,7 +9,11 @@ namespace {
 
 constexpr std::array<std::string_view, kBlockHeadLines> kBlockHead = {
     " ", " *****************************************************", " "};
-constexpr std::string_view kAnsiLabelCode = "`%";
+
+// The sequence of the labels' colour.
+std::string_view White() {
+  return FindColorCode(kAnsiLabelCode[1])->AnsiSequence;
+}
 
 String255 AnsiCodedLine(size_t field, std::string_view value) {
   String255 line = kAnsiLabelCode;
@@ -18,33 +22,27 @@ String255 AnsiCodedLine(size_t field, std::string_view value) {
   return line;
 }
 
-// The ANSI form of a coded text, as WriteCodedAnsiLine writes it without its line end.
-std::string AnsiForm(std::string_view coded) {
-  std::string ansi;
-  ansi += WalkColorCodes(
-      coded, [&ansi](std::string_view piece) { ansi += piece; },
-      [&ansi](const ColorCode& code) { ansi += code.AnsiSequence; });
-  return ansi;
-}
-
 bool HeadLineMatches(std::string_view line, size_t index) {
   return line == kBlockHead[index];
 }
 
-// The value after a field's label, or false when the line is no field line of that kind.
-bool FieldValue(BlockKind kind, std::string_view line, size_t field, std::string& value) {
+// The value after a field's label, or false when the line is no field line of that kind that
+// the writer could have written.
+bool FieldValue(BlockKind kind, std::string_view line, size_t field, String255* value) {
   const std::string_view label = kAdvertisementLabels[field];
   if (kind == BlockKind::kAscii) {
     if (!line.starts_with(label) || line.size() - label.size() > String255::kCapacity) return false;
-    value.assign(line.substr(label.size()));
+    if (value != nullptr) *value = line.substr(label.size());
     return true;
   }
-  const std::string coded = CodedFromAnsi(line);
-  if (!coded.starts_with(kAnsiLabelCode) ||
-      !std::string_view(coded).substr(kAnsiLabelCode.size()).starts_with(label) ||
-      coded.size() > String255::kCapacity || AnsiForm(coded) != line)
+  const std::string_view white = White();
+  if (!line.starts_with(white) || !line.substr(white.size()).starts_with(label)) return false;
+  std::string coded;
+  // The coded line (the label's code, the label, the value) is at most 255 characters.
+  if (!CodedFromAnsi(line.substr(white.size() + label.size()), coded) ||
+      kAnsiLabelCode.size() + label.size() + coded.size() > String255::kCapacity)
     return false;
-  value = coded.substr(kAnsiLabelCode.size() + label.size());
+  if (value != nullptr) *value = coded;
   return true;
 }
 
@@ -70,10 +68,9 @@ void WriteAnsiBlock(TextFile& file, const AdvertisementFields& typed, std::strin
   }
 }
 
-bool FitsBlockLine(BlockKind kind, std::string_view line, size_t index) {
+bool FitsBlockLine(BlockKind kind, std::string_view line, size_t index, String255* value) {
   if (index < kBlockHeadLines) return HeadLineMatches(line, index);
   if (index >= kBlockLines) return false;
-  std::string value;
   return FieldValue(kind, line, index - kBlockHeadLines, value);
 }
 
@@ -81,11 +78,8 @@ bool ReadBlock(BlockKind kind, std::span<const std::string_view, kBlockLines> li
                AdvertisementFields& fields) {
   for (size_t index = 0; index < kBlockHeadLines; ++index)
     if (!HeadLineMatches(lines[index], index)) return false;
-  for (size_t field = 0; field < kAdvertisementFields; ++field) {
-    std::string value;
-    if (!FieldValue(kind, lines[kBlockHeadLines + field], field, value)) return false;
-    fields[field] = value;
-  }
+  for (size_t field = 0; field < kAdvertisementFields; ++field)
+    if (!FieldValue(kind, lines[kBlockHeadLines + field], field, &fields[field])) return false;
   return true;
 }
 

@@ -30,6 +30,8 @@ using AdvertisementFields = std::array<String255, kAdvertisementFields>;
 inline constexpr size_t kBlockLines = 9;
 inline constexpr size_t kBlockHeadLines = 3;  // a blank, the row of stars, a blank
 extern const std::array<std::string_view, kAdvertisementFields> kAdvertisementLabels;
+// What comes before each label in the coded text of an ANSI field line: white.
+inline constexpr std::string_view kAnsiLabelCode = "`%";
 
 // The ASCII block: every field as given (the caller's codes removed), after its label.
 void WriteAsciiBlock(TextFile& file, const AdvertisementFields& plain);
@@ -40,8 +42,9 @@ void WriteAnsiBlock(TextFile& file, const AdvertisementFields& typed, std::strin
 
 enum class BlockKind { kAscii, kAnsi };
 
-// Whether a line (without its line end) can be line `index` (0 to 8) of a block.
-bool FitsBlockLine(BlockKind kind, std::string_view line, size_t index);
+// Whether a line (without its line end) can be line `index` (0 to 8) of a block; the value of
+// a field line goes to `value` when it is given.
+bool FitsBlockLine(BlockKind kind, std::string_view line, size_t index, String255* value = nullptr);
 
 // The fields of nine lines that are a whole block: the stored form of each (for an ANSI block,
 // as typed, with codes); false when the writer could not have written these lines.

@@ -1,6 +1,7 @@
 #include "common/advertisement_file_reader.h"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -9,6 +10,23 @@ namespace {
 
 constexpr size_t kReadSize = 64 * 1024;
 constexpr char kEndMark = 0x1A;
+
+// Longer than any line the door writes: a line end is looked for here first, so that a file
+// without LFs is not searched to the end of the buffer for every line.
+constexpr size_t kLineWindow = 1024;
+
+// Where the first CR, LF or end mark is.
+size_t LineEnd(std::string_view text) {
+  for (size_t window = std::min(text.size(), kLineWindow);; window = text.size()) {
+    size_t end = window;
+    for (const char c : {'\n', '\r', kEndMark}) {
+      if (const void* found = std::memchr(text.data(), c, end); found != nullptr)
+        end = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    }
+    if (end < window) return end;
+    if (window == text.size()) return std::string_view::npos;
+  }
+}
 
 }  // namespace
 
@@ -57,7 +75,7 @@ bool AdvertisementFileReader::TakeLine(Line& line) {
     after_mark_ = true;
     length = text_length = rest.size();
   } else {
-    const size_t end = rest.find_first_of("\r\n\x1a");
+    const size_t end = LineEnd(rest);
     if (end == std::string_view::npos) {
       if (!end_of_input_) return false;
       length = text_length = rest.size();
@@ -72,8 +90,8 @@ bool AdvertisementFileReader::TakeLine(Line& line) {
       length = end + 1;
     }
   }
-  line.Text.assign(rest.substr(0, text_length));
   line.Bytes.assign(rest.substr(0, length));
+  line.TextLength = text_length;
   line.Offset = offset_;
   line.Number = next_line_;
   // The part after the mark spans as many lines as it holds line ends, and one more.
@@ -113,26 +131,26 @@ void AdvertisementFileReader::Consider(Line&& line) {
     checked_from = 0;
   }
   if (pending_.size() < kBlockLines) return;
-  std::array<std::string_view, kBlockLines> texts;
-  for (size_t i = 0; i < kBlockLines; ++i) texts[i] = pending_[i].Text;
   AdvertisementFilePart block;
-  if (!ReadBlock(kind_, texts, block.Fields)) return;  // cannot be: every line matched
   FinishUnparsed();
   block.IsBlock = true;
   block.Offset = pending_.front().Offset;
   block.FirstLine = pending_.front().Number;
   block.LastLine = pending_.back().Number;
+  for (size_t field = 0; field < kAdvertisementFields; ++field)
+    block.Fields[field] = std::move(pending_[kBlockHeadLines + field].Value);
+  size_t size = 0;
+  for (const Line& l : pending_) size += l.Bytes.size();
+  block.Bytes.reserve(size);
   for (const Line& l : pending_) block.Bytes += l.Bytes;
   pending_.clear();
   ready_.push_back(std::move(block));
 }
 
-// A line at its place in a block depends on that place alone, so lines already matched need
-// no second look.
-bool AdvertisementFileReader::PendingBeginsBlock(size_t from) const {
+bool AdvertisementFileReader::PendingBeginsBlock(size_t from) {
   if (pending_.size() > kBlockLines) return false;
   for (size_t i = from; i < pending_.size(); ++i)
-    if (!FitsBlockLine(kind_, pending_[i].Text, i)) return false;
+    if (!FitsBlockLine(kind_, pending_[i].Text(), i, &pending_[i].Value)) return false;
   return true;
 }
 

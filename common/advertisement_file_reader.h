@@ -37,10 +37,12 @@ class AdvertisementFileReader {
 
  private:
   struct Line {
-    std::string Text;  // without its line end
-    std::string Bytes;
+    std::string Bytes;      // line end included
+    size_t TextLength = 0;  // without it
     int64_t Offset = 0;
     int64_t Number = 0;
+    String255 Value;  // of a field line in its place in a block
+    std::string_view Text() const { return std::string_view(Bytes).substr(0, TextLength); }
   };
 
   void Fill();
@@ -49,7 +51,7 @@ class AdvertisementFileReader {
   void MoveToUnparsed(Line&& line);
   void FinishUnparsed();
   void FinishFile();
-  bool PendingBeginsBlock(size_t from) const;
+  bool PendingBeginsBlock(size_t from);
 
   BlockKind kind_;
   ReadBytes read_;

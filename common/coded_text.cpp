@@ -25,25 +25,46 @@ std::string StripCodes(std::string_view text) {
   return plain;
 }
 
-std::string CodedFromAnsi(std::string_view ansi) {
-  std::string coded;
+namespace {
+
+// The code whose sequence starts text, or nullptr. Every sequence is ESC "[" digit ";3" digit
+// "m", so the bytes themselves pick it.
+const ColorCode* SequenceAt(std::string_view text) {
+  if (text.size() < 7 || text[1] != '[' || text[3] != ';' || text[4] != '3' || text[6] != 'm')
+    return nullptr;
+  for (const ColorCode& code : ColorCodes)
+    if (code.AnsiSequence[2] == text[2] && code.AnsiSequence[5] == text[5]) return &code;
+  return nullptr;
+}
+
+}  // namespace
+
+bool CodedFromAnsi(std::string_view ansi, std::string& coded) {
+  coded.clear();
   coded.reserve(ansi.size());
+  bool mark_before = false;  // the last character taken is a grave accent of the text itself
   for (size_t i = 0; i < ansi.size();) {
-    const ColorCode* found = nullptr;
-    if (ansi[i] == '\x1b') {
-      for (const ColorCode& code : ColorCodes) {
-        if (ansi.substr(i).starts_with(code.AnsiSequence)) found = &code;
-      }
+    const size_t escape = ansi.find('\x1b', i);
+    const size_t end = escape == std::string_view::npos ? ansi.size() : escape;
+    for (size_t j = i; j < end; ++j) {
+      if (mark_before && FindColorCode(ansi[j]) != nullptr) return false;
+      mark_before = ansi[j] == kColorCodeMark;
     }
-    if (found == nullptr) {
-      coded.push_back(ansi[i++]);
+    coded.append(ansi.substr(i, end - i));
+    if (end == ansi.size()) break;
+    const ColorCode* code = SequenceAt(ansi.substr(end));
+    if (code == nullptr) {
+      coded.push_back(ansi[end]);
+      mark_before = false;
+      i = end + 1;
       continue;
     }
     coded.push_back(kColorCodeMark);
-    coded.push_back(found->Code);
-    i += found->AnsiSequence.size();
+    coded.push_back(code->Code);
+    mark_before = false;
+    i = end + code->AnsiSequence.size();
   }
-  return coded;
+  return true;
 }
 
 }  // namespace vek

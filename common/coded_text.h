@@ -17,8 +17,9 @@ void WriteCodedAnsiLine(TextFile& file, std::string_view text);
 std::string StripCodes(std::string_view text);
 
 // The coded text whose ANSI form is `ansi`: each code's sequence back as its grave accent and
-// code character. The exact inverse of the ANSI form of any text a caller can type, since a
-// typed text holds no ESC.
-std::string CodedFromAnsi(std::string_view ansi);
+// code character. False when `ansi` is the ANSI form of no coded text: it holds a grave accent
+// and a code character themselves, which WriteCodedAnsiLine would have turned into a
+// sequence. Since a typed text holds no ESC, this is the exact inverse for any typed text.
+bool CodedFromAnsi(std::string_view ansi, std::string& coded);
 
 }  // namespace vek

@@ -128,12 +128,15 @@ uint16_t UndoJournal::Record(std::string_view file_name, int64_t position, std::
   entry += ' ';
   entry += file_name;
   entry += kLineEnd;
-  entry += bytes;
-  entry += kLineEnd;
-  size_t done = 0;
-  const uint16_t error = files_->Write(handle_, entry.data(), entry.size(), done);
-  if (error != 0) return error;
-  return done == entry.size() ? 0 : kWriteFault;
+  // The bytes are written as they are, not copied behind the heading: they may be nearly a
+  // whole file of all advertisements. An entry cut short between the writes is never read.
+  for (const std::string_view piece : {std::string_view(entry), bytes, kLineEnd}) {
+    size_t done = 0;
+    const uint16_t error = files_->Write(handle_, piece.data(), piece.size(), done);
+    if (error != 0) return error;
+    if (done != piece.size()) return kWriteFault;
+  }
+  return 0;
 }
 
 // Emptied first: an empty journal puts nothing back, so a journal that cannot be deleted

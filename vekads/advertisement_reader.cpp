@@ -58,8 +58,27 @@ bool AdvertisementReader::NextBlock(StoredFile file, AdvertisementFilePart& bloc
   return false;
 }
 
+// Whether an ASCII and an ANSI block are one advertisement: each field of the ANSI block
+// without its codes is the ASCII block's, or where the door cut the ANSI line at 255
+// characters, the start of it.
+bool AdvertisementReader::SameAdvertisement(const AdvertisementFilePart& ascii,
+                                            const AdvertisementFilePart& ansi) {
+  for (size_t field = 0; field < kAdvertisementFields; ++field) {
+    const std::string stripped = StripCodes(ansi.Fields[field]);
+    const std::string_view plain = ascii.Fields[field];
+    const bool cut =
+        kAnsiLabelCode.size() + kAdvertisementLabels[field].size() + ansi.Fields[field].size() ==
+        String255::kCapacity;
+    if (plain != stripped && !(cut && plain.starts_with(stripped))) return false;
+  }
+  return true;
+}
+
 // The ASCII file leads: its parts come in their order, and before each of its blocks the
-// ANSI file's parts up to the block paired with it.
+// ANSI file's parts up to the block paired with it. Blocks that are not one advertisement
+// (a block lost from one file) are told apart by one block of look-ahead in the ANSI file:
+// when the ASCII block is the next ANSI block's, the first ANSI block is in that file alone;
+// otherwise the ASCII block is.
 AdvertisementReader::Item AdvertisementReader::Next(StoredAdvertisement& ad, UnparsedPart& part) {
   for (;;) {
     if (!unparsed_.empty()) {
@@ -72,22 +91,34 @@ AdvertisementReader::Item AdvertisementReader::Next(StoredAdvertisement& ad, Unp
       have_ascii_block_ = NextBlock(StoredFile::kAscii, ascii_block_);
       continue;  // the parts before the block come first
     }
-    if (!have_ansi_block_ && !ansi_done_) {
-      have_ansi_block_ = NextBlock(StoredFile::kAnsi, ansi_block_);
+    if (ansi_blocks_.empty() && !ansi_done_) {
+      FetchAnsiBlock();
       continue;
     }
-    if (!have_ascii_block_ && !have_ansi_block_) return Item::kEnd;
+    if (!have_ascii_block_ && ansi_blocks_.empty()) return Item::kEnd;
+    bool take_ascii = have_ascii_block_;
+    bool take_ansi = !ansi_blocks_.empty();
+    if (take_ascii && take_ansi && !SameAdvertisement(ascii_block_, ansi_blocks_.front())) {
+      if (ansi_blocks_.size() < 2 && !ansi_done_) {
+        FetchAnsiBlock();
+        continue;
+      }
+      const bool ansi_alone =
+          ansi_blocks_.size() == 2 && SameAdvertisement(ascii_block_, ansi_blocks_[1]);
+      take_ascii = !ansi_alone;
+      take_ansi = ansi_alone;
+    }
     ad = StoredAdvertisement();
     ad.Number = ++count_;
-    if (have_ascii_block_) {
-      ad.Plain = ascii_block_.Fields;
+    if (take_ascii) {
+      ad.Plain = std::move(ascii_block_.Fields);
       ad.Ascii = BlockOf(std::move(ascii_block_));
       have_ascii_block_ = false;
     }
-    if (have_ansi_block_) {
-      ad.Typed = ansi_block_.Fields;
-      ad.Ansi = BlockOf(std::move(ansi_block_));
-      have_ansi_block_ = false;
+    if (take_ansi) {
+      ad.Typed = std::move(ansi_blocks_.front().Fields);
+      ad.Ansi = BlockOf(std::move(ansi_blocks_.front()));
+      ansi_blocks_.pop_front();
       if (!ad.Ascii.Present) {
         for (size_t field = 0; field < kAdvertisementFields; ++field)
           ad.Plain[field] = StripCodes(ad.Typed[field]);
@@ -97,6 +128,11 @@ AdvertisementReader::Item AdvertisementReader::Next(StoredAdvertisement& ad, Unp
     }
     return Item::kAdvertisement;
   }
+}
+
+void AdvertisementReader::FetchAnsiBlock() {
+  AdvertisementFilePart block;
+  if (NextBlock(StoredFile::kAnsi, block)) ansi_blocks_.push_back(std::move(block));
 }
 
 }  // namespace vek

@@ -1,8 +1,9 @@
 // The advertisements of a node as its two all-advertisements files hold them, oldest first,
-// read in step from both files as far as they go. The n-th whole block of the ASCII file and
-// the n-th of the ANSI file are advertisement n; a file with more blocks than the other gives
-// advertisements found in that file alone. What is no whole block in either file comes as a
-// part of its own, kept as it stands, in its place among the advertisements.
+// read in step from both files as far as they go. The blocks of the two files pair up in
+// order, an ASCII block with the ANSI block that holds the same fields; a block that has no
+// such partner (lost from one file by a hand edit) is an advertisement found in that file alone.
+// What is no whole block in either file comes as a part of its own, kept as it stands, in its place
+// among the advertisements.
 #pragma once
 
 #include <cstddef>
@@ -67,14 +68,16 @@ class AdvertisementReader {
  private:
   // The next block of a file, with the parts before it queued as unparsed; false at its end.
   bool NextBlock(StoredFile file, AdvertisementFilePart& block);
+  void FetchAnsiBlock();
+  static bool SameAdvertisement(const AdvertisementFilePart& ascii,
+                                const AdvertisementFilePart& ansi);
 
   AdvertisementFileReader ascii_;
   AdvertisementFileReader ansi_;
   std::deque<UnparsedPart> unparsed_;
   bool have_ascii_block_ = false;
   AdvertisementFilePart ascii_block_;
-  bool have_ansi_block_ = false;
-  AdvertisementFilePart ansi_block_;
+  std::deque<AdvertisementFilePart> ansi_blocks_;  // the next one, and one to look ahead
   bool ascii_done_ = false;
   bool ansi_done_ = false;
   size_t count_ = 0;

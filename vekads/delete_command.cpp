@@ -100,8 +100,10 @@ std::string_view RoleOf(AdvertisementFiles& files, const TextFile* file) {
 
 // Under the five locks: the advertisements confirmed, found again where they are now, out of
 // the files. False, with one line in error, when nothing was changed.
+// `shown` holds them as the sysop confirmed them, or is null (--yes); `deleted` gets them as
+// they were deleted.
 bool DeleteUnderLocks(const ProgramSettingsRecord& settings, const std::vector<size_t>& numbers,
-                      const FoundAds& confirmed, std::string& error) {
+                      const FoundAds* shown, FoundAds& deleted, std::string& error) {
   const StopSignalsHeld held;
   AdvertisementFiles files;
   files.Assign(settings);
@@ -137,7 +139,7 @@ bool DeleteUnderLocks(const ProgramSettingsRecord& settings, const std::vector<s
   }
   // The newest advertisement that stays becomes the last advertisement, when the newest goes.
   AdvertisementReader reader(MemoryReader(ascii), MemoryReader(ansi));
-  FoundAds now;
+  FoundAds& now = deleted;
   StoredAdvertisement newest_kept;
   bool any_kept = false;
   StoredAdvertisement ad;
@@ -153,9 +155,18 @@ bool DeleteUnderLocks(const ProgramSettingsRecord& settings, const std::vector<s
       any_kept = true;
     }
   }
+  if (reader.Error() != 0) {
+    error = ReadErrorLine(reader, settings);
+    return false;
+  }
+  if (const auto missing = MissingNumbers(numbers, now); !missing.empty() && shown == nullptr) {
+    error = OutOfRangeLine(missing, now.Count);
+    return false;
+  }
   for (const size_t number : numbers) {
+    if (shown == nullptr) break;
     const auto found = now.ByNumber.find(number);
-    if (found == now.ByNumber.end() || !SameAd(found->second, confirmed.ByNumber.at(number))) {
+    if (found == now.ByNumber.end() || !SameAd(found->second, shown->ByNumber.at(number))) {
       error = "advertisement " + std::to_string(number) +
               " changed while you were asked (another vekads?); nothing deleted, see vekads list";
       return false;
@@ -187,8 +198,7 @@ bool DeleteUnderLocks(const ProgramSettingsRecord& settings, const std::vector<s
   return true;
 }
 
-bool Confirmed(const VekadsOptions& options, size_t count) {
-  if (options.Yes) return true;
+bool Confirmed(size_t count) {
   std::printf("Delete %s? [y/N] ", count == 1 ? "this advertisement" : "these advertisements");
   std::fflush(stdout);
   std::string answer;
@@ -204,26 +214,32 @@ int RunDelete(const VekadsOptions& options, const ProgramSettingsRecord& setting
   if (!ParseAdNumbers(options.Operands, numbers, error)) return SayError(error);
   if (!options.Yes && isatty(STDIN_FILENO) == 0)
     return SayError("delete asks on a terminal; give --yes to delete without asking");
+  // Asked first, without the locks, so that no door waits while the sysop thinks; then
+  // found again under the locks, where they must be as they were shown.
   FoundAds confirmed;
-  {
+  if (!options.Yes) {
     AllAdvertisementsInput input;
     if (!input.Open(settings, error)) return SayError(error);
     AdvertisementReader reader(input.Ascii.Reader(), input.Ansi.Reader());
     if (!FindAds(reader, numbers, confirmed)) return SayError(ReadErrorLine(reader, settings));
-  }
-  if (const auto missing = MissingNumbers(numbers, confirmed); !missing.empty())
-    return SayError(OutOfRangeLine(missing, confirmed.Count));
-  if (!options.Yes) {
+    if (const auto missing = MissingNumbers(numbers, confirmed); !missing.empty())
+      return SayError(OutOfRangeLine(missing, confirmed.Count));
     for (const size_t number : numbers)
       std::printf("%s\n", Summary(confirmed.ByNumber.at(number)).c_str());
-    if (!Confirmed(options, numbers.size())) {
+    if (!Confirmed(numbers.size())) {
       std::printf("Nothing deleted.\n");
       return 1;
     }
+  } else {
+    // The first look only finds a file the door cannot use (a directory, a device).
+    AllAdvertisementsInput input;
+    if (!input.Open(settings, error)) return SayError(error);
   }
-  if (!DeleteUnderLocks(settings, numbers, confirmed, error)) return SayError(error);
+  const FoundAds* shown = options.Yes ? nullptr : &confirmed;
+  FoundAds deleted;
+  if (!DeleteUnderLocks(settings, numbers, shown, deleted, error)) return SayError(error);
   for (const size_t number : numbers)
-    std::printf("Deleted %s\n", Summary(confirmed.ByNumber.at(number)).c_str());
+    std::printf("Deleted %s\n", Summary(deleted.ByNumber.at(number)).c_str());
   std::fflush(stdout);
   return 0;
 }

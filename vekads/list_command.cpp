@@ -47,6 +47,12 @@ class Listing {
         line = number + Padded(plain[kBbsName], kNameColumn) + "  " +
                Padded(plain[kSysopName], kSysopColumn) + "  " +
                ShownOnTerminal(plain[kPhoneNumbers]);
+        if (!ad.Ascii.Present || !ad.Ansi.Present) {
+          line += "  [only in " +
+                  ShownOnTerminal(ad.Ascii.Present ? settings_.AllAdsAsciiPath
+                                                   : settings_.AllAdsAnsiPath) +
+                  "]";
+        }
         break;
       }
       case OutputForm::kTsv:
@@ -73,13 +79,13 @@ class Listing {
   // In the text list in its place; beside the output for scripts, which want rows alone.
   void Unparsed(const UnparsedPart& part) {
     const std::string line =
-        std::string(part.File == StoredFile::kAscii ? settings_.AllAdsAsciiPath
-                                                    : settings_.AllAdsAnsiPath) +
+        ShownOnTerminal(part.File == StoredFile::kAscii ? settings_.AllAdsAsciiPath
+                                                        : settings_.AllAdsAnsiPath) +
         ": " + DescribeUnparsed(part);
     if (form_ == OutputForm::kText) {
-      Put("       " + ShownOnTerminal(line) + "\n");
+      Put("       " + line + "\n");
     } else {
-      SayNote(ShownOnTerminal(line));
+      SayNote(line);
     }
   }
 

@@ -50,7 +50,7 @@ bool StoredFileInput::Open(std::string_view name, std::string_view role, std::st
   const uint16_t open_error = files.Open(name, DosAccess::Read, handle);
   if (open_error != 0) {
     error = NamedInSettings(name, role) + ": " +
-            (open_error == dos_error::kAccessDenied ? "not a readable file (a directory?)"
+            (open_error == dos_error::kAccessDenied ? "access denied (a directory, or not readable)"
                                                     : FileErrorReason(open_error));
     if (const std::string note = files.NameNote(name); !note.empty()) error += "; " + note;
     return false;

@@ -79,10 +79,10 @@ bool ParseVekadsOptions(int argc, char** argv, VekadsOptions& options, std::stri
   opterr = 0;
   optind = 0;  // from the start, also when called again
   for (;;) {
-    const int previous = optind;
     const int found = getopt_long(argc, argv, ":", kLongOptions, nullptr);
     if (found == -1) break;
-    const std::string given = previous < argc && argv[previous] != nullptr ? argv[previous] : "";
+    // The option just read, as given (getopt has moved past it).
+    const std::string given = optind > 0 && argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     switch (found) {
       case kJson:
         options.Form = OutputForm::kJson;

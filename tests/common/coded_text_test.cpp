@@ -34,12 +34,38 @@ TEST(CodedFromAnsi, GivesBackTheTypedTextOfEveryAnsiForm) {
        {std::string("Joe's BBS"), std::string("`$Gold`%"), every_code, std::string("it`s"),
         std::string("``1"), std::string("end`"), std::string("`"), std::string("1`0`")}) {
     SCOPED_TRACE(typed);
-    EXPECT_EQ(CodedFromAnsi(AnsiOf(typed)), typed);
+    std::string coded;
+    EXPECT_TRUE(CodedFromAnsi(AnsiOf(typed), coded));
+    EXPECT_EQ(coded, typed);
   }
 }
 
-TEST(CodedFromAnsi, KeepsAnEscapeThatStartsNoCodesSequence) {
-  EXPECT_EQ(CodedFromAnsi("\x1b[0;34mblue \x1b[5mblink \x1b[1;3"), "`1blue \x1b[5mblink \x1b[1;3");
+// What no coded text gives: a grave accent and a code character that the writer would have
+// turned into a sequence. Everything else is some coded text's ANSI form.
+TEST(CodedFromAnsi, RefusesWhatTheWriterCannotHaveWritten) {
+  struct Case {
+    std::string ansi;
+    bool written;
+    std::string coded;
+  } cases[] = {
+      {"`1", false, ""},
+      {"``$", false, ""},
+      {"a `% b", false, ""},
+      {"`\x1b[0;34m", true, "``1"},
+      {"\x1b[0;34m1", true, "`11"},
+      {"`x`", true, "`x`"},
+      {"\x1b[0;34mblue \x1b[5mblink \x1b[1;3", true, "`1blue \x1b[5mblink \x1b[1;3"},
+      {"\x1b[0;38m", true, "\x1b[0;38m"},  // no code's sequence
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ansi);
+    std::string coded;
+    ASSERT_EQ(CodedFromAnsi(c.ansi, coded), c.written);
+    if (c.written) {
+      EXPECT_EQ(coded, c.coded);
+      EXPECT_EQ(AnsiOf(coded), c.ansi);
+    }
+  }
 }
 
 }  // namespace
