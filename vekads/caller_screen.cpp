@@ -15,6 +15,7 @@ constexpr int kRows = kScreenRows;
 constexpr char kEndOfFile = '\x1a';
 // The door sets white on black before it shows the advertisement files.
 constexpr std::string_view kDoorsColour = "\x1b[0;1;37m";
+constexpr std::string_view kHome = "\x1b[H";
 
 ScreenCell CellOf(const VTermScreenCell& cell) {
   const VtermPcColors colors = VtermCellColors(cell);
@@ -23,7 +24,27 @@ ScreenCell CellOf(const VTermScreenCell& cell) {
   shown.Foreground = colors.Foreground;
   shown.Background = colors.Background;
   shown.Blink = cell.attrs.blink != 0;
+  // A blank shows its background alone.
+  if (shown.Glyph == U' ') {
+    shown.Foreground = ScreenCell{}.Foreground;
+    shown.Blink = false;
+  }
   return shown;
+}
+
+// Whether a text holds nothing but glyphs, line ends and colour changes, as every
+// advertisement the door stores does: after it the screen needs no reset, which is most of
+// the work of a short part.
+bool OnlyTextAndColours(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 || byte == '\r' || byte == '\n') continue;
+    if (byte != 0x1b || i + 1 >= text.size() || text[i + 1] != '[') return false;
+    for (i += 2; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == ';'); ++i) {
+    }
+    if (i >= text.size() || text[i] != 'm') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -39,8 +60,8 @@ struct CallerScreenEvents {
   static int OnMoveRect(VTermRect, VTermRect, void*) { return 1; }
   static int OnPushLine(int, const VTermScreenCell* cells, void* user) {
     auto* self = static_cast<CallerScreen*>(user);
-    self->TakeRow(cells);
     auto& written = self->written_columns_;
+    self->TakeRow(cells, written[0]);
     std::shift_left(written.begin(), written.end(), 1);
     written.back() = 0;
     return 1;
@@ -60,19 +81,20 @@ CallerScreen::CallerScreen() {
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
-  // A row is reported once the cursor leaves it, not once per character.
-  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_ROW);
+  // Each cell as it is written: a row's damage held back until the cursor left it would come
+  // after the screen scrolled it up.
+  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
 }
 
 CallerScreen::~CallerScreen() {
   vterm_free(vterm_);
 }
 
-void CallerScreen::TakeRow(const void* cells) {
+void CallerScreen::TakeRow(const void* cells, int columns) {
   if (rows_ == nullptr) return;
   const auto* cell = static_cast<const VTermScreenCell*>(cells);
   ScreenRow& row = rows_->emplace_back();
-  for (int column = 0; column < kScreenColumns; ++column) row[column] = CellOf(cell[column]);
+  for (int column = 0; column < columns; ++column) row[column] = CellOf(cell[column]);
 }
 
 // The rows the part wrote into and the row the cursor stands in, unless it stands at the
@@ -104,20 +126,26 @@ void CallerScreen::TakeShownRows() {
 
 void CallerScreen::Draw(std::string_view stored, std::vector<ScreenRow>& rows) {
   rows.clear();
-  // Nothing a part sets (a colour, a scrolling region, a mode) reaches the next.
+  // Nothing a part sets (a colour, a scrolling region, a mode) reaches the next. After one of
+  // text and colours alone, the cursor goes home and what it left on the screen stays unread:
+  // only the columns this part writes are taken.
   rows_ = nullptr;
-  vterm_screen_reset(screen_, 1);
+  if (needs_reset_) {
+    vterm_screen_reset(screen_, 1);
+  } else {
+    vterm_input_write(vterm_, kHome.data(), kHome.size());
+  }
   vterm_input_write(vterm_, kDoorsColour.data(), kDoorsColour.size());
   vterm_screen_flush_damage(screen_);
   rows_ = &rows;
   written_columns_.fill(0);
   stored = stored.substr(0, stored.find(kEndOfFile));
-  std::string input;
-  input.reserve(stored.size() + stored.size() / 4);
-  Cp437ToUtf8(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()), input);
-  vterm_input_write(vterm_, input.data(), input.size());
+  input_.clear();
+  Cp437ToUtf8(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()), input_);
+  vterm_input_write(vterm_, input_.data(), input_.size());
   TakeShownRows();
   rows_ = nullptr;
+  needs_reset_ = !OnlyTextAndColours(stored);
 }
 
 }  // namespace vek

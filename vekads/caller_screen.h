@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,12 +41,14 @@ class CallerScreen {
 
  private:
   friend struct CallerScreenEvents;
-  void TakeRow(const void* cells);  // a VTermScreenCell per column
+  void TakeRow(const void* cells, int columns);  // a VTermScreenCell per column
   void TakeShownRows();
 
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::vector<ScreenRow>* rows_ = nullptr;
+  std::string input_;        // the part as UTF-8 for the emulator
+  bool needs_reset_ = true;  // what the last part set may still be in force
   // Of each row still on the screen, the columns the part wrote into: the rest is blank.
   std::array<int, kScreenRows> written_columns_{};
 };

@@ -82,7 +82,7 @@ TEST(CallerScreenTest, GivesTheRowsThePartFilled) {
 TEST(CallerScreenTest, RowsThatScrolledOffKeepTheirText) {
   const std::vector<ScreenRow> rows = Drawn(Lines(40));
   ASSERT_EQ(rows.size(), 40u);
-  for (const int line : {1, 26, 40}) {
+  for (const int line : {1, 24, 25, 26, 40}) {
     SCOPED_TRACE(line);
     const std::string expected = "line " + std::to_string(line);
     for (size_t column = 0; column < expected.size(); ++column)
@@ -100,6 +100,27 @@ TEST(CallerScreenTest, NothingAPartSetsReachesTheNext) {
   EXPECT_EQ(rows[0][0], (ScreenCell{U'y', 15, 0, false}));
   EXPECT_EQ(rows[2][0], (ScreenCell{U'z', 15, 0, false}));
   EXPECT_EQ(rows[0][79].Background, 0);
+}
+
+// Parts of text and colours alone follow each other without a reset of the screen; what a
+// longer one before left in the rows, and in the rows that scroll off, is not shown.
+TEST(CallerScreenTest, APartShowsNothingOfTheOneBefore) {
+  CallerScreen screen;
+  std::vector<ScreenRow> rows;
+  std::string wide, narrow;
+  for (int line = 0; line < 30; ++line) {
+    wide += "\x1b[0;44;31m" + std::string(70, 'w') + "\r\n";
+    narrow += "ab\r\n";
+  }
+  screen.Draw(wide, rows);
+  screen.Draw(narrow, rows);
+  ASSERT_EQ(rows.size(), 30u);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(rows[row][0], (ScreenCell{U'a', 15, 0, false}));
+    EXPECT_EQ(rows[row][2], ScreenCell{});
+    EXPECT_EQ(rows[row][69], ScreenCell{});
+  }
 }
 
 }  // namespace
