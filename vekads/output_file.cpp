@@ -54,10 +54,29 @@ std::string OutputFileProblem(const std::string& path) {
   return DirectoryProblem(DirectoryOf(path), path);
 }
 
+// Whether path already holds exactly contents.
+bool Holds(const std::string& path, std::string_view contents, off_t size) {
+  if (size != static_cast<off_t>(contents.size())) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string held(contents.size(), '\0');
+  size_t done = 0;
+  for (ssize_t got; done < held.size(); done += static_cast<size_t>(got)) {
+    got = read(fd, held.data() + done, held.size() - done);
+    if (got <= 0) break;
+  }
+  close(fd);
+  return done == held.size() && held == contents;
+}
+
 std::string WriteOutputFile(const std::string& path, std::string_view contents) {
   if (std::string problem = OutputFileProblem(path); !problem.empty()) return problem;
   struct stat status {};
-  const mode_t mode = stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : NewFileMode();
+  const bool exists = stat(path.c_str(), &status) == 0;
+  // A picture of an advertisement that has not changed stays as it is, its date with it, so
+  // an export every few minutes writes only what is new and a web cache keeps the rest.
+  if (exists && Holds(path, contents, status.st_size)) return {};
+  const mode_t mode = exists ? status.st_mode & 07777 : NewFileMode();
   std::string beside = path + ".XXXXXX";
   const int fd = mkostemp(beside.data(), O_CLOEXEC);
   if (fd < 0) return Because(path, errno);

@@ -16,8 +16,9 @@ std::string OutputFileProblem(const std::string& path);
 std::string OutputDirectoryProblem(const std::string& directory);
 
 // Writes contents to path as above, keeping the mode of a file it replaces (a new one is
-// readable by all, as far as the umask allows, for the web server). Empty when done,
-// otherwise one line that names the path and the cause, with nothing left behind.
+// readable by all, as far as the umask allows, for the web server); a file that holds them
+// already is left alone. Empty when done, otherwise one line that names the path and the
+// cause, with nothing left behind.
 std::string WriteOutputFile(const std::string& path, std::string_view contents);
 
 }  // namespace vek

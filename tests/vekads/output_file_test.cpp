@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -36,6 +37,19 @@ TEST(OutputFileTest, ReplacesAFileWholeKeepingItsMode) {
   EXPECT_EQ(ReadFileBytes(page), "new page");
   EXPECT_EQ(ModeOf(page), 0640u);
   EXPECT_EQ(FilesIn(scratch.Root()), std::set<std::string>{"ads.html"});
+}
+
+TEST(OutputFileTest, AFileThatHoldsItAlreadyIsLeftAlone) {
+  ScratchDir scratch;
+  const std::filesystem::path page = scratch.Root() / "ads.html";
+  WriteFileBytes(page, "same page");
+  const auto then = std::filesystem::last_write_time(page) - std::chrono::hours(1);
+  std::filesystem::last_write_time(page, then);
+  EXPECT_EQ(WriteOutputFile(page.string(), "same page"), "");
+  EXPECT_EQ(std::filesystem::last_write_time(page), then);
+  EXPECT_EQ(WriteOutputFile(page.string(), "same pagE"), "");
+  EXPECT_EQ(ReadFileBytes(page), "same pagE");
+  EXPECT_NE(std::filesystem::last_write_time(page), then);
 }
 
 TEST(OutputFileTest, ANewFileIsReadableByTheWebServer) {
