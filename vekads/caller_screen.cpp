@@ -47,6 +47,28 @@ bool OnlyTextAndColours(std::string_view text) {
   return true;
 }
 
+// libvterm (0.1.4) writes past its array of a control sequence's arguments when one has more
+// than 16; a terminal takes no more than that. Such a sequence, and one the part leaves
+// unfinished, is left out of what the emulator gets; everything else goes as it is.
+constexpr size_t kMostArguments = 16;
+
+void KeepSafeSequences(std::string_view text, std::string& kept) {
+  kept.clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '\x1b' || i + 1 >= text.size() || text[i + 1] != '[') {
+      kept += text[i++];
+      continue;
+    }
+    size_t end = i + 2;
+    size_t arguments = 1;
+    for (; end < text.size() && text[end] >= 0x20 && text[end] <= 0x3f; ++end)
+      if (text[end] == ';' || text[end] == ':') ++arguments;
+    const bool finished = end < text.size() && text[end] >= 0x40 && text[end] <= 0x7e;
+    if (finished && arguments <= kMostArguments) kept.append(text.substr(i, end + 1 - i));
+    i = finished ? end + 1 : end;
+  }
+}
+
 }  // namespace
 
 struct CallerScreenEvents {
@@ -140,8 +162,9 @@ void CallerScreen::Draw(std::string_view stored, std::vector<ScreenRow>& rows) {
   rows_ = &rows;
   written_columns_.fill(0);
   stored = stored.substr(0, stored.find(kEndOfFile));
+  KeepSafeSequences(stored, kept_);
   input_.clear();
-  Cp437ToUtf8(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()), input_);
+  Cp437ToUtf8(std::span(reinterpret_cast<const uint8_t*>(kept_.data()), kept_.size()), input_);
   vterm_input_write(vterm_, input_.data(), input_.size());
   TakeShownRows();
   rows_ = nullptr;

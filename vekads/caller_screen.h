@@ -47,7 +47,8 @@ class CallerScreen {
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::vector<ScreenRow>* rows_ = nullptr;
-  std::string input_;        // the part as UTF-8 for the emulator
+  std::string kept_;         // the part without the sequences the emulator cannot take
+  std::string input_;        // and as UTF-8 for the emulator
   bool needs_reset_ = true;  // what the last part set may still be in force
   // Of each row still on the screen, the columns the part wrote into: the rest is blank.
   std::array<int, kScreenRows> written_columns_{};
