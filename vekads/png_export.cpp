@@ -22,6 +22,24 @@ constexpr size_t kNameLetters = 32;
 // Our own pictures, and no other file of the directory.
 const std::regex kOurPicture(R"(ad-[0-9]{5,}(-[a-z0-9-]*)?\.png)");
 
+// Of the control sequences only the colours: the door stores no other, and a cursor moved
+// far down by a hand edit would ask libansilove for a picture of millions of rows.
+std::string ColoursOnly(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '\x1b' || i + 1 >= text.size() || text[i + 1] != '[') {
+      kept += text[i++];
+      continue;
+    }
+    size_t end = i + 2;
+    while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x3f) ++end;
+    if (end < text.size() && text[end] == 'm') kept.append(text.substr(i, end + 1 - i));
+    i = end < text.size() ? end + 1 : end;
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string PictureName(const ExportedAd& ad) {
@@ -45,7 +63,7 @@ std::string PictureName(const ExportedAd& ad) {
 
 std::string DrawPicture(std::string_view stored, std::string& png) {
   std::string text(kDoorsColour);
-  text += stored;
+  text += ColoursOnly(stored);
   ansilove_ctx context{};
   ansilove_options options{};
   if (ansilove_init(&context, &options) != 0) return "libansilove would not start";

@@ -19,8 +19,8 @@ inline constexpr std::string_view kListPictureName = "all.png";
 // digits, so that the name says which one ("ad-00012-joes-bbs.png").
 std::string PictureName(const ExportedAd& ad);
 
-// The stored bytes drawn as a PNG, starting in white on black as the door shows them. Empty
-// when done, else why not.
+// The stored bytes drawn as a PNG, starting in white on black as the door shows them, their
+// colour sequences followed and no other. Empty when done, else why not.
 std::string DrawPicture(std::string_view stored, std::string& png);
 
 // Writes every picture into directory, and removes the pictures of an earlier export that

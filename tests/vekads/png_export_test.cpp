@@ -46,6 +46,13 @@ TEST(PngExportTest, DrawsAnAdvertisementAsEightyColumnsOfItsNineRows) {
   EXPECT_EQ(size.Height, static_cast<uint32_t>(kBlockRows * kCellHeight));
 }
 
+// A hand edit that moves the cursor far down or clears the screen draws its text alone.
+TEST(PngExportTest, FollowsTheColoursAndNoOtherSequence) {
+  std::string png;
+  ASSERT_EQ(DrawPicture("a\r\n\x1b[99999999Bb\x1b[2J\x1b[0;31mc\r\n", png), "");
+  EXPECT_EQ(SizeOf(png).Height, 2u * kCellHeight);
+}
+
 struct NameCase {
   size_t Number;
   std::string BbsName;
