@@ -47,16 +47,23 @@ bool OnlyTextAndColours(std::string_view text) {
   return true;
 }
 
-// libvterm (0.1.4) writes past its array of a control sequence's arguments when one has more
-// than 16; a terminal takes no more than that. Such a sequence, and one the part leaves
-// unfinished, is left out of what the emulator gets; everything else goes as it is.
+// Of the control sequences, those an ANSI-BBS terminal obeys (ANSI.SYS's: colours, cursor
+// moves and positions, erasing, saving the cursor, modes) with at most 16 arguments; every
+// other one, one left unfinished, and an escape that starts no sequence are kept from the
+// emulator. libvterm 0.1.4 writes past its arguments when a sequence has more than 16 and
+// never ends a repeat (REP) of no character; a caller's terminal showed neither.
 constexpr size_t kMostArguments = 16;
+constexpr std::string_view kBbsSequenceEnds = "mHfABCDJKsuhl";
 
-void KeepSafeSequences(std::string_view text, std::string& kept) {
+void KeepBbsSequences(std::string_view text, std::string& kept) {
   kept.clear();
   for (size_t i = 0; i < text.size();) {
-    if (text[i] != '\x1b' || i + 1 >= text.size() || text[i + 1] != '[') {
+    if (text[i] != '\x1b') {
       kept += text[i++];
+      continue;
+    }
+    if (i + 1 >= text.size() || text[i + 1] != '[') {
+      ++i;
       continue;
     }
     size_t end = i + 2;
@@ -64,7 +71,9 @@ void KeepSafeSequences(std::string_view text, std::string& kept) {
     for (; end < text.size() && text[end] >= 0x20 && text[end] <= 0x3f; ++end)
       if (text[end] == ';' || text[end] == ':') ++arguments;
     const bool finished = end < text.size() && text[end] >= 0x40 && text[end] <= 0x7e;
-    if (finished && arguments <= kMostArguments) kept.append(text.substr(i, end + 1 - i));
+    if (finished && arguments <= kMostArguments &&
+        kBbsSequenceEnds.find(text[end]) != std::string_view::npos)
+      kept.append(text.substr(i, end + 1 - i));
     i = finished ? end + 1 : end;
   }
 }
@@ -162,7 +171,7 @@ void CallerScreen::Draw(std::string_view stored, std::vector<ScreenRow>& rows) {
   rows_ = &rows;
   written_columns_.fill(0);
   stored = stored.substr(0, stored.find(kEndOfFile));
-  KeepSafeSequences(stored, kept_);
+  KeepBbsSequences(stored, kept_);
   input_.clear();
   Cp437ToUtf8(std::span(reinterpret_cast<const uint8_t*>(kept_.data()), kept_.size()), input_);
   vterm_input_write(vterm_, input_.data(), input_.size());
