@@ -61,11 +61,9 @@ char WaitForAnyKeySource() {
     // A NUL from the caller (a telnet bridge's CR NUL) is taken and passed over; while more
     // waits, the door keeps taking it rather than giving its time away.
     const bool took_remote = !Door.LocalMode && TakeRemoteKey(key);
-    // Both sources in one pass: the local key wins, and the key is the sysop's.
-    if (KeyPressed()) {
-      key = ReadLocalKey();
-      Door.LastKeyRemote = false;
-    }
+    // Both sources in one pass: the local key wins. LastKeyRemote tells only that the port
+    // gave a key in this wait, so it stays as the port left it.
+    if (KeyPressed()) key = ReadLocalKey();
     if (key == 0 && !took_remote && Door.WaitPassCount % 100 == 99) ReleaseTimeSlice();
     ++Door.WaitPassCount;
     // The status line and the time limit on the first pass, and every 1001 after it.

@@ -92,9 +92,8 @@ void UpdateStatusLine() {
   }
   const ElapsedSpan elapsed = ElapsedSinceStart();
   if (MinutesLeft() < 1) {
-    // The main text gets its window, colours and cursor back first, so the line end and the
-    // exit text follow it rather than land on the status row.
-    LeaveStatusRow(saved);
+    // Time is up, and nothing of the main text is put back: the line end and the exit text
+    // follow where the status row left the cursor, in its window and colours.
     CursorOn();
     ConsoleWriteLine();
     Halt(0);
