@@ -37,7 +37,7 @@ bool AdvertisementFileReader::Next(AdvertisementFilePart& part) {
   while (ready_.empty() && !finished_) {
     Line line;
     if (TakeLine(line)) {
-      Consider(std::move(line));
+      Consider(line);
     } else if (end_of_input_) {
       FinishFile();
     } else {
@@ -51,9 +51,12 @@ bool AdvertisementFileReader::Next(AdvertisementFilePart& part) {
 }
 
 // More bytes after those not yet taken, or the end of the input (a read error ends it too).
+// What lines that may begin a block hold stays.
 void AdvertisementFileReader::Fill() {
-  buffer_.erase(0, position_);
-  position_ = 0;
+  const size_t keep = pending_.empty() ? position_ : pending_.front().Start;
+  buffer_.erase(0, keep);
+  position_ -= keep;
+  for (Line& line : pending_) line.Start -= keep;
   const size_t kept = buffer_.size();
   buffer_.resize(kept + kReadSize);
   size_t done = 0;
@@ -90,7 +93,8 @@ bool AdvertisementFileReader::TakeLine(Line& line) {
       length = end + 1;
     }
   }
-  line.Bytes.assign(rest.substr(0, length));
+  line.Start = position_;
+  line.Length = length;
   line.TextLength = text_length;
   line.Offset = offset_;
   line.Number = next_line_;
@@ -111,50 +115,53 @@ bool AdvertisementFileReader::TakeLine(Line& line) {
 
 // Each line either carries on the lines that may begin a block, or goes to the part that is
 // no block, with every line before it that can no longer begin one.
-void AdvertisementFileReader::Consider(Line&& line) {
+void AdvertisementFileReader::Consider(const Line& line) {
   if (after_mark_) {
-    while (!pending_.empty()) {
-      MoveToUnparsed(std::move(pending_.front()));
-      pending_.pop_front();
-    }
+    while (!pending_.empty()) DropFirstPending();
     FinishUnparsed();
-    MoveToUnparsed(std::move(line));
+    MoveToUnparsed(line);
     unparsed_.LastLine = next_line_ - 1;
     FinishUnparsed();
     return;
   }
-  pending_.push_back(std::move(line));
+  pending_.push_back(line);
   size_t checked_from = pending_.size() - 1;  // the lines before the new one begin a block
   while (!pending_.empty() && !PendingBeginsBlock(checked_from)) {
-    MoveToUnparsed(std::move(pending_.front()));
-    pending_.pop_front();
+    DropFirstPending();
     checked_from = 0;
   }
   if (pending_.size() < kBlockLines) return;
-  AdvertisementFilePart block;
   FinishUnparsed();
+  AdvertisementFilePart block;
   block.IsBlock = true;
   block.Offset = pending_.front().Offset;
   block.FirstLine = pending_.front().Number;
   block.LastLine = pending_.back().Number;
   for (size_t field = 0; field < kAdvertisementFields; ++field)
-    block.Fields[field] = std::move(pending_[kBlockHeadLines + field].Value);
-  size_t size = 0;
-  for (const Line& l : pending_) size += l.Bytes.size();
-  block.Bytes.reserve(size);
-  for (const Line& l : pending_) block.Bytes += l.Bytes;
+    block.Fields[field] = values_[kBlockHeadLines + field];
+  // The block's lines follow each other in the buffer.
+  const size_t start = pending_.front().Start;
+  block.Bytes.assign(buffer_, start, pending_.back().Start + pending_.back().Length - start);
   pending_.clear();
   ready_.push_back(std::move(block));
 }
 
+// A line that can begin no block goes to the part that is none.
+void AdvertisementFileReader::DropFirstPending() {
+  MoveToUnparsed(pending_.front());
+  pending_.erase(pending_.begin());
+}
+
+// A line at its place in a block depends on that place alone, so lines already matched need
+// no second look.
 bool AdvertisementFileReader::PendingBeginsBlock(size_t from) {
   if (pending_.size() > kBlockLines) return false;
   for (size_t i = from; i < pending_.size(); ++i)
-    if (!FitsBlockLine(kind_, pending_[i].Text(), i, &pending_[i].Value)) return false;
+    if (!FitsBlockLine(kind_, TextOf(pending_[i]), i, &values_[i])) return false;
   return true;
 }
 
-void AdvertisementFileReader::MoveToUnparsed(Line&& line) {
+void AdvertisementFileReader::MoveToUnparsed(const Line& line) {
   if (!unparsed_open_) {
     unparsed_ = AdvertisementFilePart();
     unparsed_.Offset = line.Offset;
@@ -162,7 +169,7 @@ void AdvertisementFileReader::MoveToUnparsed(Line&& line) {
     unparsed_open_ = true;
   }
   unparsed_.LastLine = line.Number;
-  unparsed_.Bytes += line.Bytes;
+  unparsed_.Bytes.append(buffer_, line.Start, line.Length);
 }
 
 void AdvertisementFileReader::FinishUnparsed() {
@@ -173,10 +180,7 @@ void AdvertisementFileReader::FinishUnparsed() {
 }
 
 void AdvertisementFileReader::FinishFile() {
-  while (!pending_.empty()) {
-    MoveToUnparsed(std::move(pending_.front()));
-    pending_.pop_front();
-  }
+  while (!pending_.empty()) DropFirstPending();
   FinishUnparsed();
   finished_ = true;
 }

@@ -4,11 +4,14 @@
 // with the number of blocks. Lines end at CR LF, LF or a lone CR.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/advertisement_blocks.h"
 
@@ -36,22 +39,27 @@ class AdvertisementFileReader {
   uint16_t Error() const { return error_; }
 
  private:
+  // A line still in the buffer (where the bytes of every line that may begin a block stay
+  // until the block is whole), so that a line costs no copy of its own.
   struct Line {
-    std::string Bytes;      // line end included
-    size_t TextLength = 0;  // without it
-    int64_t Offset = 0;
+    size_t Start = 0;   // in the buffer
+    size_t Length = 0;  // line end included
+    size_t TextLength = 0;
+    int64_t Offset = 0;  // in the file
     int64_t Number = 0;
-    String255 Value;  // of a field line in its place in a block
-    std::string_view Text() const { return std::string_view(Bytes).substr(0, TextLength); }
   };
 
   void Fill();
   bool TakeLine(Line& line);
-  void Consider(Line&& line);
-  void MoveToUnparsed(Line&& line);
+  void Consider(const Line& line);
+  void DropFirstPending();
+  void MoveToUnparsed(const Line& line);
   void FinishUnparsed();
   void FinishFile();
   bool PendingBeginsBlock(size_t from);
+  std::string_view TextOf(const Line& line) const {
+    return std::string_view(buffer_).substr(line.Start, line.TextLength);
+  }
 
   BlockKind kind_;
   ReadBytes read_;
@@ -63,7 +71,8 @@ class AdvertisementFileReader {
   bool after_mark_ = false;  // the end mark was met: the rest is one part
   int64_t offset_ = 0;       // of buffer_[position_] in the file
   int64_t next_line_ = 1;
-  std::deque<Line> pending_;  // lines that may begin a block
+  std::vector<Line> pending_;                  // lines that may begin a block
+  std::array<String255, kBlockLines> values_;  // their values, by place in the block
   AdvertisementFilePart unparsed_;
   bool unparsed_open_ = false;
   std::deque<AdvertisementFilePart> ready_;

@@ -1,8 +1,10 @@
 #include "vekads/advertisement_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/coded_text.h"
+#include "common/color_codes.h"
 
 namespace vek {
 namespace {
@@ -25,6 +27,25 @@ std::string DescribeUnparsed(const UnparsedPart& part) {
   text += " " + std::to_string(part.FirstLine);
   if (part.LastLine > part.FirstLine) text += "\u2013" + std::to_string(part.LastLine);
   return text + ")";
+}
+
+bool TakeTypedOtherInformation(StoredAdvertisement& newest, const std::string& last_ad_ansi) {
+  size_t at = 0;
+  AdvertisementFileReader reader(BlockKind::kAnsi,
+                                 [&](char* buffer, size_t capacity, size_t& done) {
+                                   done = std::min(capacity, last_ad_ansi.size() - at);
+                                   std::copy_n(last_ad_ansi.data() + at, done, buffer);
+                                   at += done;
+                                   return uint16_t{0};
+                                 });
+  AdvertisementFilePart last;
+  if (!newest.Ansi.Present || !reader.Next(last) || !last.IsBlock) return false;
+  for (size_t field = 0; field < kOtherInformation; ++field)
+    if (last.Fields[field] != newest.Typed[field]) return false;
+  if (StripCodes(last.Fields[kOtherInformation]) != newest.Plain[kOtherInformation].str())
+    return false;
+  newest.Typed[kOtherInformation] = last.Fields[kOtherInformation];
+  return true;
 }
 
 AdvertisementReader::AdvertisementReader(ReadBytes ascii, ReadBytes ansi)
@@ -64,12 +85,20 @@ bool AdvertisementReader::NextBlock(StoredFile file, AdvertisementFilePart& bloc
 bool AdvertisementReader::SameAdvertisement(const AdvertisementFilePart& ascii,
                                             const AdvertisementFilePart& ansi) {
   for (size_t field = 0; field < kAdvertisementFields; ++field) {
-    const std::string stripped = StripCodes(ansi.Fields[field]);
+    const std::string_view typed = ansi.Fields[field];
     const std::string_view plain = ascii.Fields[field];
-    const bool cut =
-        kAnsiLabelCode.size() + kAdvertisementLabels[field].size() + ansi.Fields[field].size() ==
-        String255::kCapacity;
-    if (plain != stripped && !(cut && plain.starts_with(stripped))) return false;
+    // StripCodes(typed) against plain, a character at a time.
+    size_t at = 0;
+    for (size_t i = 0; i < typed.size(); ++i) {
+      if (typed[i] == kColorCodeMark) {
+        ++i;
+      } else if (at >= plain.size() || plain[at++] != typed[i]) {
+        return false;
+      }
+    }
+    const bool cut = kAnsiLabelCode.size() + kAdvertisementLabels[field].size() + typed.size() ==
+                     String255::kCapacity;
+    if (at != plain.size() && !cut) return false;
   }
   return true;
 }

@@ -48,6 +48,11 @@ struct UnparsedPart {
   int64_t LastLine = 0;
 };
 
+// The ANSI file of the last advertisement keeps the other information as typed: when its
+// block is the newest advertisement's, the newest one's typed other information is taken from
+// it. True when it was.
+bool TakeTypedOtherInformation(StoredAdvertisement& newest, const std::string& last_ad_ansi);
+
 // "not an advertisement (lines A–B)", or "(line A)" for one line.
 std::string DescribeUnparsed(const UnparsedPart& part);
 

@@ -16,6 +16,7 @@
 
 #include "common/advertisement_files.h"
 #include "common/file_error_reason.h"
+#include "machine/host.h"
 #include "vekads/ad_numbers.h"
 #include "vekads/commands.h"
 #include "vekads/find_ads.h"
@@ -120,12 +121,15 @@ bool DeleteUnderLocks(const ProgramSettingsRecord& settings, const std::vector<s
     return false;
   }
   for (TextFile* file : open) file->Lock();
+  const bool killed_change = TheHost().Files().Exists(files.Journal.Name());
   if (const uint16_t recover_error = files.Journal.Recover(open); recover_error != 0) {
     error = files.Journal.Name() +
             ": the change stopped part way that it records cannot be put back: " +
             FileErrorReason(recover_error);
     return false;
   }
+  if (killed_change)
+    SayNote(files.Journal.Name() + ": put back what a change stopped part way left");
   for (TextFile* file : open) file->Journal(&files.Journal);
 
   std::string ascii, ansi;

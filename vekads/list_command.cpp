@@ -2,8 +2,11 @@
 // files, so that memory does not grow with their number.
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "vekads/advertisement_reader.h"
 #include "vekads/commands.h"
@@ -119,16 +122,37 @@ int ListWhere(const VekadsOptions& options, const ProgramSettingsRecord& setting
   AdvertisementReader reader(input.Ascii.Reader(), input.Ansi.Reader());
   Listing listing(options.Form, settings);
   listing.Begin();
+  // Each advertisement waits for the next one, and the parts after it with it: the last one
+  // gets its typed other information from the last-advertisement file.
+  std::optional<StoredAdvertisement> held;
+  std::vector<UnparsedPart> after_held;
+  const auto flush = [&] {
+    if (held && keep(*held)) listing.Advertisement(*held);
+    held.reset();
+    for (const UnparsedPart& part : after_held) listing.Unparsed(part);
+    after_held.clear();
+  };
   StoredAdvertisement ad;
   UnparsedPart part;
   for (AdvertisementReader::Item item;
        (item = reader.Next(ad, part)) != AdvertisementReader::Item::kEnd;) {
     if (item == AdvertisementReader::Item::kUnparsed) {
-      if (unparsed) listing.Unparsed(part);
-    } else if (keep(ad)) {
-      listing.Advertisement(ad);
+      if (!unparsed) continue;
+      if (held) {
+        after_held.push_back(std::move(part));
+      } else {
+        listing.Unparsed(part);
+      }
+    } else {
+      flush();
+      held = std::move(ad);
     }
   }
+  if (held) {
+    std::string last_ad;
+    if (ReadSmallFile(settings.LastAdAnsiPath, last_ad)) TakeTypedOtherInformation(*held, last_ad);
+  }
+  flush();
   listing.End();
   if (reader.Error() != 0) return SayError(ReadErrorLine(reader, settings));
   return 0;

@@ -76,6 +76,19 @@ bool AllAdvertisementsInput::Open(const ProgramSettingsRecord& settings, std::st
          Ansi.Open(settings.AllAdsAnsiPath, kAllAnsiRole, error);
 }
 
+bool ReadSmallFile(std::string_view name, std::string& bytes) {
+  StoredFileInput input;
+  std::string ignored;
+  if (!input.Open(name, "", ignored)) return false;
+  const AdvertisementReader::ReadBytes read = input.Reader();
+  constexpr size_t kLongest = 64 * 1024;  // far more than one advertisement
+  bytes.resize(kLongest);
+  size_t done = 0;
+  if (read(bytes.data(), kLongest, done) != 0) return false;
+  bytes.resize(done);
+  return true;
+}
+
 std::string ReadErrorLine(const AdvertisementReader& reader,
                           const ProgramSettingsRecord& settings) {
   const bool ascii = reader.ErrorFile() == StoredFile::kAscii;

@@ -46,6 +46,10 @@ struct AllAdvertisementsInput {
   bool Open(const ProgramSettingsRecord& settings, std::string& error);
 };
 
+// A file as small as the last advertisement, whole; false when it cannot be read as a file
+// (missing, a directory, a device), which is no error for whoever only looks into it.
+bool ReadSmallFile(std::string_view name, std::string& bytes);
+
 // The line for a read error of the reader.
 std::string ReadErrorLine(const AdvertisementReader& reader, const ProgramSettingsRecord& settings);
 

@@ -1,7 +1,5 @@
 #include "vekads/output_text.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -98,12 +96,27 @@ void SayNote(std::string_view line) {
   std::fprintf(stderr, "vekads: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+namespace {
+
+// Letters of code page 437 beyond ASCII come in both cases only in some pairs; a sysop types
+// a name's letters in ASCII.
+char FoldedCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 bool ContainsAnyCase(std::string_view text, std::string_view needle) {
-  const auto same = [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) ==
-           std::toupper(static_cast<unsigned char>(b));
-  };
-  return std::search(text.begin(), text.end(), needle.begin(), needle.end(), same) != text.end();
+  if (needle.empty()) return true;
+  if (needle.size() > text.size()) return false;
+  const char first = FoldedCase(needle[0]);
+  for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (FoldedCase(text[i]) != first) continue;
+    size_t j = 1;
+    while (j < needle.size() && FoldedCase(text[i + j]) == FoldedCase(needle[j])) ++j;
+    if (j == needle.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace vek

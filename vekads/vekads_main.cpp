@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
   if (!options.Directory.empty() && chdir(options.Directory.c_str()) != 0)
     return SayError("--dir=" + options.Directory + ": " + std::strerror(errno));
 
+  // A file size limit reached is a write that fails, put back like any other, not the end.
+  std::signal(SIGXFSZ, SIG_IGN);
   StartRun();
   ToolHost host(options.Drives);
   AttachHost(&host);

@@ -14,7 +14,10 @@ puts back what it left, and a listing meanwhile changes nothing.
 
 import json
 import os
+import pty
 import random
+import select
+import resource
 import shutil
 import signal
 import subprocess
@@ -26,6 +29,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
+from checks import check, summary  # noqa: E402
 from store_faults_test import FIELDS, Door  # noqa: E402
 from stored_ads import (LABELS, SAUCE, STARS, STORED, WHITE, make_node, read,  # noqa: E402
                         snapshot, untouched, write)
@@ -127,7 +131,7 @@ def node_of(root, names):
 GOLD = ("`$Gold `!Mine", "Sam `%Sysop", "555-0101", "24h", "14400", "`4Fido`2net")
 ART = ("Art \xb0\xb1\xb2\xdb Board", "Ann", "555-0202", "nights", "2400", "\xc9\xcd\xbb")
 LOST = ("Lost BBS", "Lou", "555-0303", "", "", "")
-BETA = ("Beta Board", "Bob", "555-0404", "", "9600", "")
+BETA = ("Beta Board", "Bob", "555-0404", "", "9600", "`2Echo`%mail")
 
 
 def fixture_node(root):
@@ -143,6 +147,33 @@ def fixture_node(root):
     return node
 
 
+def on_terminal(vekads, node, args, answer):
+    """vekads on a pty, answering its question; gives the exit code and all it showed."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(node)
+        os.execv(vekads, [vekads, *args])
+    shown = b""
+    answered = False
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        if not answered and shown.endswith(b"[y/N] "):
+            os.write(fd, answer.encode())
+            answered = True
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), shown.decode("utf-8")
+
+
 def pad(text, width):
     return text + " " * max(0, width - len(text))
 
@@ -151,7 +182,7 @@ def row(number, name, sysop, phone, note=""):
     return f"{number:5}  {pad(name, 30)}  {pad(sysop, 22)}  {phone}{note}"
 
 
-def fixture(vekads, vekbbs, root):
+def fixture(vekads, vekbbs, root, results):
     node = fixture_node(root)
     before = snapshot(node)
     art = "Art ░▒▓█ Board"
@@ -176,6 +207,8 @@ def fixture(vekads, vekbbs, root):
     assert ads[0]["other_information"] == {"typed": "Fidonet", "plain": "Fidonet"}, ads[0]
     assert ads[1]["bbs_name"]["plain"] == art and ads[1]["other_information"]["plain"] == "╔═╗"
     assert (ads[2]["in_ascii_file"], ads[2]["in_ansi_file"]) == (False, True), ads[2]
+    # The newest one's is as typed in the last-advertisement file.
+    assert ads[3]["other_information"] == {"typed": "`2Echo`%mail", "plain": "Echomail"}, ads[3]
     assert err.count("not an advertisement") == 2, err
 
     code, out, _ = run(vekads, node, "list", "--format=tsv")
@@ -184,7 +217,7 @@ def fixture(vekads, vekbbs, root):
     assert len(out.split("\n")) == 5, out
 
     for text, numbers in (("gold", [1]), ("SYSOP", [1]), ("`$", [1]), ("░▒", [2]),
-                          ("555-0", [1, 2, 3, 4]), ("9600", [4]), ("nowhere", [])):
+                          ("555-0", [1, 2, 3, 4]), ("9600", [4]), ("echo`%", [4]), ("nowhere", [])):
         code, out, err = run(vekads, node, "search", text, "--json")
         assert (code, err) == (0, "") and [ad["number"] for ad in json.loads(out)] == numbers, \
             (text, out, err)
@@ -200,9 +233,14 @@ def fixture(vekads, vekbbs, root):
     untouched(node, before)
     assert sorted(os.listdir(node)) == sorted(STORED + ("VEK1.CTL", "DOOR.SYS", "VEKBBS.DAT"))
 
+    # On a terminal delete asks, and no deletes nothing.
+    code, out = on_terminal(vekads, node, ["delete", "1", "2"], "n\r")
+    assert code == 1 and out == "1  Gold Mine  (Sam Sysop)\r\n2  " + art + "  (Ann)\r\n" \
+        "Delete these advertisements? [y/N] n\r\nNothing deleted.\r\n", (code, out)
+    untouched(node, before)
     # The advertisement found in the ANSI file alone goes from it alone.
-    code, out, err = run(vekads, node, "delete", "--yes", "3")
-    assert (code, err) == (0, "") and out == "Deleted 3  Lost BBS  (Lou)\n", (code, out, err)
+    code, out = on_terminal(vekads, node, ["delete", "3"], "y\r")
+    assert code == 0 and out.endswith("[y/N] y\r\nDeleted 3  Lost BBS  (Lou)\r\n"), (code, out)
     assert read(node, "ALLADS.ASC") == before["ALLADS.ASC"]
     assert read(node, "ALLADS.ANS") == before["ALLADS.ANS"].replace(ad_block(LOST, True), "")
     # The newest goes: the one before it is the last advertisement now; the log stays.
@@ -242,7 +280,7 @@ def settings_line(node, index, value):
     write(node, "VEKBBS.DAT", "\r\n".join(lines))
 
 
-def bad_input(vekads, vekbbs, root):
+def bad_input(vekads, vekbbs, root, results):
     empty = tempfile.mkdtemp(prefix="not-a-node-", dir=root)
     cases = [
         # (what, change to the node, arguments, exit code, words of the one line)
@@ -283,30 +321,45 @@ def bad_input(vekads, vekbbs, root):
         before = {name: read(node, name) for name in os.listdir(node)
                   if os.path.isfile(os.path.join(node, name))}
         code, out, err = run(vekads, node, *args)
-        assert code == exit_code, f"{what}: exit {code}, not {exit_code}: {err!r}"
-        assert err.count("\n") == 1 and err.startswith("vekads: ") and words in err, \
-            f"{what}: {err!r}"
-        assert out == "", f"{what}: {out!r}"
         after = {name: read(node, name) for name in os.listdir(node)
                  if os.path.isfile(os.path.join(node, name))}
-        assert after == before, f"{what}: files changed"
+        check(results, what,
+              code == exit_code and err.count("\n") == 1 and err.startswith("vekads: ") and
+              words in err and out == "" and after == before,
+              f"exit {code} (not {exit_code}), {err!r}, {out!r}" +
+              ("" if after == before else ", files changed"))
+    # A write that fails part way (a file size limit, as a full disk) is put back at once.
+    node = node_of(root, [f"ad {n}" for n in range(50)])
+    before = snapshot(node)
+    limit = os.path.getsize(os.path.join(node, "ALLADS.ANS")) - 1000
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    done = subprocess.run([vekads, "delete", "--yes", "1"], cwd=node, capture_output=True,
+                          text=True, preexec_fn=limited, timeout=TIMEOUT)
+    journal_left = os.path.exists(os.path.join(node, JOURNAL))
+    check(results, "a write that fails part way",
+          done.returncode == 1 and "could not be written" in done.stderr and
+          snapshot(node) == before and not journal_left,
+          f"exit {done.returncode}, {done.stderr!r}, journal left: {journal_left}")
     # Mapped, the drive letter finds the file.
     node = node_of(root, ["one"])
     os.mkdir(os.path.join(node, "ads"))
     shutil.move(os.path.join(node, "ALLADS.ASC"), os.path.join(node, "ads", "allads.asc"))
     settings_line(node, 3, "D:\\ADS\\ALLADS.ASC")
     code, out, err = run(vekads, node, "list", "--format=tsv", f"--drive=d:{node}")
-    assert (code, out.split("\t")[:2]) == (0, ["1", "one"]), (code, out, err)
+    check(results, "a mapped drive finds the file", (code, out.split("\t")[:2]) == (0, ["1", "one"]),
+          f"{code} {out!r} {err!r}")
 
 
 # --- doors storing while vekads deletes ---------------------------------------------------
 
 DOORS = 25
 ROUNDS = 3
-OLD = 20
+OLD = 400
 
 
-def race(vekads, vekbbs, root):
+def race(vekads, vekbbs, root, results):
     for round_number in range(ROUNDS):
         old = [f"old {round_number}.{n}" for n in range(OLD)]
         node = node_of(root, old)
@@ -327,14 +380,20 @@ def race(vekads, vekbbs, root):
         for door in doors:
             door.start()
         deleted = []
-        # The oldest goes again and again, and two from the middle, while the doors store.
-        for numbers in (["1"], ["1"], ["5", "9"], ["1"], ["3"], ["1", "2"]):
+        # The oldest goes again and again, and some from the middle, while the doors store.
+        choices = (["1"], ["1"], ["5", "9"], ["1"], ["3"], ["1", "2"])
+        turn = 0
+        while any(door.is_alive() for door in doors) and len(deleted) < OLD - 20:
+            numbers = choices[turn % len(choices)]
+            turn += 1
             listed = run(vekads, node, "list", "--format=tsv")[1].split("\n")
             names = {line.split("\t")[0]: line.split("\t")[1] for line in listed if line}
             code, out, err = run(vekads, node, "delete", "--yes", *numbers)
             assert code == 0, (code, out, err)
             deleted += [names[number] for number in numbers]
             assert all(name.startswith("old") for name in deleted), deleted
+        print(f"round {round_number}: {turn} deletions while the doors stored")
+        assert turn >= 3, "the doors were done before vekads deleted"
         for door in doors:
             door.join(60)
         assert not failures, failures
@@ -351,24 +410,43 @@ def race(vekads, vekbbs, root):
 
 # --- vekads killed while it deletes -----------------------------------------------------
 
-KILLS = 24
+KILLS = 40
 KILL_ADS = 3000
 
 
-def kills(vekads, vekbbs, root):
+def kills(vekads, vekbbs, root, results):
     rng = random.Random(22)
     names = [f"ad {n}" for n in range(KILL_ADS)]
     node = node_of(root, names)
+    # How long a whole deletion takes here, so that the kills fall across all of it.
+    spans = []
+    for _ in range(3):
+        copy = shutil.copytree(node, node + "-copy")
+        start = time.monotonic()
+        assert run(vekads, copy, "delete", "--yes", "1")[0] == 0
+        spans.append(time.monotonic() - start)
+        shutil.rmtree(copy)
+    span = sorted(spans)[1]
     killed_mid_change = 0
     for attempt in range(KILLS):
         victim = names[0] if attempt % 3 else names[-1]
         number = "1" if attempt % 3 else str(len(names))
         process = subprocess.Popen([vekads, "delete", "--yes", number], cwd=node,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(rng.uniform(0.0, 0.03))
+        if attempt % 4 == 3:
+            # Some kills wait for the journal, to fall while the files are changed.
+            journal = os.path.join(node, JOURNAL)
+            deadline = time.monotonic() + span * 3
+            while not os.path.exists(journal) and process.poll() is None and \
+                    time.monotonic() < deadline:
+                pass
+            time.sleep(rng.uniform(0.0, span / 10))
+        else:
+            time.sleep(rng.uniform(0.0, span))
         process.send_signal(signal.SIGKILL)
         process.wait()
-        if os.path.exists(os.path.join(node, JOURNAL)):
+        journal_left = os.path.exists(os.path.join(node, JOURNAL))
+        if journal_left:
             killed_mid_change += 1
             # A listing reads, says a change was stopped, and changes nothing.
             before = snapshot(node)
@@ -388,7 +466,8 @@ def kills(vekads, vekbbs, root):
                 door.close()
             stayed, went = stayed + [f"stored {attempt}"], went + [f"stored {attempt}"]
         else:
-            assert run(vekads, node, "delete", "--yes", "2")[0] == 0
+            code, _, err = run(vekads, node, "delete", "--yes", "2")
+            assert code == 0 and ("put back" in err) == journal_left, err
             stayed, went = stayed[:1] + stayed[2:], went[:1] + went[2:]
         now = stored(node)
         assert not os.path.exists(os.path.join(node, JOURNAL))
@@ -405,12 +484,16 @@ def main():
     vekads, vekbbs, case = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
                             sys.argv[3])
     root = tempfile.mkdtemp(prefix="vekads-test-")
+    results = []
     try:
-        CASES[case](vekads, vekbbs, root)
+        CASES[case](vekads, vekbbs, root, results)
+        check(results, case, True)
+    except AssertionError as failure:
+        check(results, case, False, str(failure))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    print(f"{case}: passed")
+    return summary(results)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
