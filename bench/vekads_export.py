@@ -7,7 +7,8 @@ ANSI file in the same run.
 A scratch node holds ADS advertisements (100 000 unless given), each with colour codes in its
 BBS name and CP437 art in its other information, as the door stores them; the page, the text
 list and the pictures each take the best of RUNS runs (3 unless given), with the run's peak
-memory. The pictures are measured on a tenth of the advertisements: one file each.
+memory (GNU time, Debian's package time). The pictures are measured on a tenth of the
+advertisements: one file each, the first export of them into an empty directory.
 """
 
 import os
@@ -46,15 +47,16 @@ def make_node(root, ads):
 
 
 def timed(command):
-    """Seconds and peak resident kilobytes of one run; it must succeed."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) not in (0, 1) or process.stderr.read().startswith(
-            b"vekads: "):
-        sys.exit(f"{command[0]} failed")
-    return seconds, usage.ru_maxrss
+    """Seconds and peak resident kilobytes of one run, the peak as GNU time reads it (a child
+    of this script would start from the script's own peak); the run must succeed."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name, *command],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        seconds = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit(f"{command[0]} failed: {done.stderr.decode(errors='replace')}")
+        return seconds, int(peak.read().split()[-1])
 
 
 def best(command, runs):
