@@ -19,6 +19,8 @@ constexpr std::array<std::string_view, 16> kPcColours = {
 // Light grey on black needs no class: it is the screen's own colour.
 constexpr uint8_t kPlainForeground = 7;
 
+// A row is as high as the font's full block, so that block art of one row meets the next's as
+// on the caller's screen.
 constexpr std::string_view kPageHead = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -32,7 +34,7 @@ body { background: #000000; color: #aaaaaa; margin: 1em;
 h1, h2, p { font-weight: normal; }
 h1 { font-size: 1.3em; color: #ffffff; }
 h2 { font-size: 1em; color: #55ffff; margin: 1.5em 0 0.3em; }
-pre { margin: 0; width: 80ch; line-height: 1.25; font-family: inherit; font-size: 1em;
+pre { margin: 0; width: 80ch; line-height: 1.17; font-family: inherit; font-size: 1em;
       background: #000000; color: #aaaaaa; white-space: pre; overflow: hidden; }
 )";
 
