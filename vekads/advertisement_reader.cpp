@@ -41,7 +41,7 @@ bool TakeTypedOtherInformation(StoredAdvertisement& newest, const std::string& l
   AdvertisementFilePart last;
   if (!newest.Ansi.Present || !reader.Next(last) || !last.IsBlock) return false;
   for (size_t field = 0; field < kOtherInformation; ++field)
-    if (last.Fields[field] != newest.Typed[field]) return false;
+    if (last.Fields[field].str() != newest.Typed[field].str()) return false;
   if (StripCodes(last.Fields[kOtherInformation]) != newest.Plain[kOtherInformation].str())
     return false;
   newest.Typed[kOtherInformation] = last.Fields[kOtherInformation];
