@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/wire_address.h"
+
 namespace vek {
 
 struct HostOptions {
@@ -26,7 +28,7 @@ struct HostOptions {
   bool Utf8 = false;
   std::string ScreenLog;
   std::string Directory;
-  std::map<int, std::string> ComWires;        // COM number -> wire, as written
+  std::map<int, WireAddress> ComWires;        // COM number -> wire
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };

@@ -13,7 +13,7 @@
 #include "door/console/call_end.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
-#include "machine/host.h"
+#include "runtime/directory.h"
 #include "runtime/program.h"
 #include "runtime/short_string.h"
 #include "runtime/text_file.h"
@@ -97,8 +97,7 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
   for (TextFile* file : files.Stored()) file->Lock(EndCallIfDue);
   // Earlier versions wrote the last-advertisement files beside their names and renamed them
   // into place; one killed meanwhile left its file there for good.
-  for (const TextFile* file : {&files.LastAscii, &files.LastAnsi})
-    TheHost().Files().DeleteLeftovers(file->Name());
+  for (const TextFile* file : {&files.LastAscii, &files.LastAnsi}) DeleteLeftovers(file->Name());
   if (const uint16_t error = files.Journal.Recover(files.Stored()); error != 0) RunError(error);
   for (TextFile* file : files.Stored()) file->Journal(&files.Journal);
 

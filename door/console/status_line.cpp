@@ -8,11 +8,14 @@
 #include "door/console/output.h"
 #include "door/console/time_limit.h"
 #include "machine/interrupts.h"
+#include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
 namespace {
+
+PerRun<StatusLineState> status_line;
 
 constexpr uint8_t kTimeColumn = 74;
 constexpr uint8_t kLastColumn = 80;
@@ -84,11 +87,13 @@ std::string TimeLeftText(const ElapsedSpan& elapsed) {
 
 }  // namespace
 
+StatusLineState& StatusLine = *status_line;
+
 void UpdateStatusLine() {
   const MainTextState saved = EnterStatusRow();
-  if (Door.StatusRedrawPending) {
+  if (StatusLine.StatusRedrawPending) {
     DrawNameAndTitle();
-    Door.StatusRedrawPending = false;
+    StatusLine.StatusRedrawPending = false;
   }
   const ElapsedSpan elapsed = ElapsedSinceStart();
   if (MinutesLeft() < 1) {
@@ -109,11 +114,11 @@ void ToggleStatusLine() {
   StartStatusRow(1);
   WriteOnStatusRow(kHelpLine);
   LeaveStatusRow(saved);
-  if (!Door.HelpLineShown) {
-    Door.HelpLineShown = true;
+  if (!StatusLine.HelpLineShown) {
+    StatusLine.HelpLineShown = true;
   } else {
-    Door.HelpLineShown = false;
-    Door.StatusRedrawPending = true;
+    StatusLine.HelpLineShown = false;
+    StatusLine.StatusRedrawPending = true;
   }
 }
 

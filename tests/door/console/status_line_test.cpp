@@ -21,7 +21,7 @@ class StatusLineTest : public DoorRunTest {
   void SetUp() override {
     DoorRunTest::SetUp();
     StartLocalConsole();
-    Door.StatusRedrawPending = true;
+    StatusLine.StatusRedrawPending = true;
     Door.TimeAllowed = 30;
   }
 
@@ -83,7 +83,7 @@ TEST_F(StatusLineTest, ShowsNameTitleAndTimeInTheStatusColours) {
                                             std::string(18, ' ') + "29:60  ");
   EXPECT_EQ(host.ScreenRow(kStatusRow).find("Vek-BBS"), 24u);
   for (const int column : {1, 25, 74, 80}) EXPECT_EQ(host.AttrAt(column, kStatusRow), kStatusAttr);
-  EXPECT_FALSE(Door.StatusRedrawPending);
+  EXPECT_FALSE(StatusLine.StatusRedrawPending);
 }
 
 TEST_F(StatusLineTest, SecondsCountDownFromSixtyAtEachWholeMinute) {
@@ -168,6 +168,7 @@ TEST_F(StatusLineTest, EndsTheCallWhenLessThanAMinuteIsLeft) {
     SCOPED_TRACE(testing::Message() << c.Allowed << " " << c.Adjust << " " << c.ElapsedMs);
     StartRun();
     StartLocalConsole();
+    StatusLine.StatusRedrawPending = false;  // only the time is due
     Door.TimeAllowed = c.Allowed;
     Door.TimeAdjust = c.Adjust;
     host.SetClock(1995, 3, 7, 12, 0, 0);
@@ -203,7 +204,7 @@ TEST_F(StatusLineTest, TheTimeUpScreenCellByCell) {
     StartRun();
     StartLocalConsole();
     Door.TimeAllowed = 1;
-    Door.StatusRedrawPending = true;
+    StatusLine.StatusRedrawPending = true;
     host.SetClock(1995, 3, 7, 12, 0, 0);
     ConsoleSetColor(14, 2);
     for (uint8_t row = 1; row <= 24; ++row) {
@@ -214,7 +215,7 @@ TEST_F(StatusLineTest, TheTimeUpScreenCellByCell) {
     ASSERT_EQ(Update(), 0);
     ASSERT_EQ(TimeShown(), "0:60   ");
     ASSERT_EQ(host.AttrAt(1, 2), kMainAttr);
-    Door.StatusRedrawPending = redraw;
+    StatusLine.StatusRedrawPending = redraw;
     host.Delay(60'000);
 
     Screen expected = TakeScreen();
@@ -259,7 +260,7 @@ TEST_F(StatusLineTest, HelpLineTakesTheRowAndTheSecondF1BringsTheNameBack) {
     ToggleStatusLine();
   });
   EXPECT_EQ(StatusRow(), help);
-  EXPECT_TRUE(Door.HelpLineShown);
+  EXPECT_TRUE(StatusLine.HelpLineShown);
   EXPECT_EQ(WhereX(), 7);
   EXPECT_EQ(WhereY(), 8);
   host.Delay(2'000);
@@ -268,8 +269,8 @@ TEST_F(StatusLineTest, HelpLineTakesTheRowAndTheSecondF1BringsTheNameBack) {
 
   Run([] { ToggleStatusLine(); });
   EXPECT_EQ(StatusRow(), help);  // drawn once more
-  EXPECT_FALSE(Door.HelpLineShown);
-  EXPECT_TRUE(Door.StatusRedrawPending);
+  EXPECT_FALSE(StatusLine.HelpLineShown);
+  EXPECT_TRUE(StatusLine.StatusRedrawPending);
   Update();
   EXPECT_EQ(StatusRow().substr(0, 8), "ANN LEE ");
   EXPECT_NE(StatusRow().find("Node 1"), std::string::npos);
