@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "machine/dos_files.h"
-#include "machine/host.h"
+#include "runtime/directory.h"
 
 namespace vek {
 
@@ -31,7 +31,7 @@ AdvertisementFiles::~AdvertisementFiles() {
 }
 
 void PutBackKilledStore(const ProgramSettingsRecord& settings, void (*between_tries)()) {
-  if (!TheHost().Files().Exists(AdvertisementJournalName(settings.AllAdsAsciiPath))) return;
+  if (!FileExists(AdvertisementJournalName(settings.AllAdsAsciiPath))) return;
   AdvertisementFiles files;
   files.Assign(settings);
   // Opened to be appended to, which changes nothing by itself.
