@@ -9,19 +9,27 @@
 namespace vek {
 namespace {
 
-enum LongOnly { kJson = 256, kFormat, kRaw, kYes, kDir, kDrive, kHelp, kVersion };
+enum LongOnly {
+  kJson = 256,
+  kFormat,
+  kRaw,
+  kYes,
+  kDir,
+  kDrive,
+  kHelp,
+  kVersion,
+  kHtml,
+  kPng,
+  kText
+};
 
 constexpr option kLongOptions[] = {
-    {"json", no_argument, nullptr, kJson},
-    {"format", required_argument, nullptr, kFormat},
-    {"raw", no_argument, nullptr, kRaw},
-    {"yes", no_argument, nullptr, kYes},
-    {"dir", required_argument, nullptr, kDir},
-    {"drive", required_argument, nullptr, kDrive},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    // The options of export go here.
-    {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, kJson},       {"format", required_argument, nullptr, kFormat},
+    {"raw", no_argument, nullptr, kRaw},         {"yes", no_argument, nullptr, kYes},
+    {"dir", required_argument, nullptr, kDir},   {"drive", required_argument, nullptr, kDrive},
+    {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
+    {"html", required_argument, nullptr, kHtml}, {"png", required_argument, nullptr, kPng},
+    {"text", required_argument, nullptr, kText}, {nullptr, 0, nullptr, 0},
 };
 
 bool ParseForm(std::string_view form, OutputForm& out) {
@@ -41,8 +49,8 @@ bool ParseForm(std::string_view form, OutputForm& out) {
 
 const char kVekadsUsage[] =
     "Usage: vekads [OPTION]... COMMAND [ARGUMENT]...\n"
-    "Lists, shows, searches and deletes the advertisements the Vek-BBS door stored, in the\n"
-    "node directory (the current one, or --dir) whose VEKBBS.DAT names the files.\n"
+    "Lists, shows, searches, deletes and exports the advertisements the Vek-BBS door stored,\n"
+    "in the node directory (the current one, or --dir) whose VEKBBS.DAT names the files.\n"
     "\n"
     "Commands:\n"
     "  list               one line per advertisement: number (1 = oldest), BBS name,\n"
@@ -50,12 +58,16 @@ const char kVekadsUsage[] =
     "  show N...          advertisements as a caller sees them (CP437 as UTF-8, colours)\n"
     "  search TEXT        the advertisements holding TEXT in any field, any case\n"
     "  delete N...        removes advertisements from both files of all advertisements\n"
+    "  export             publishes them, newest first: --html, --png, --text (any of them)\n"
     "\n"
     "Options:\n"
     "      --json         list, search: one JSON array, every field as typed and plain\n"
     "      --format=FORM  list, search: text (the default), tsv or json\n"
     "      --raw          show: the stored bytes of the ANSI file\n"
     "      --yes          delete: do not ask\n"
+    "      --html=FILE    export: one web page of them as a caller sees them\n"
+    "      --png=DIR      export: a picture of each and of the list (all.png) into DIR\n"
+    "      --text=FILE    export: the ASCII list\n"
     "      --dir=DIR      the node directory\n"
     "      --drive=C:DIR  DOS drive C: in VEKBBS.DAT is the directory DIR (once per letter)\n"
     "      --help         this text\n"
@@ -93,6 +105,15 @@ bool ParseVekadsOptions(int argc, char** argv, VekadsOptions& options, std::stri
       case kDrive:
         if (!ParseDriveMapping("--drive=" + std::string(optarg), options.Drives, error))
           return false;
+        break;
+      case kHtml:
+        options.HtmlFile = optarg;
+        break;
+      case kPng:
+        options.PictureDirectory = optarg;
+        break;
+      case kText:
+        options.TextFile = optarg;
         break;
       case kHelp:
         options.Help = true;

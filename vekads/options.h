@@ -19,7 +19,9 @@ struct VekadsOptions {
   bool Version = false;
   std::string Directory;               // --dir: the node directory
   std::map<char, std::string> Drives;  // --drive: upper-case letter -> Linux directory
-  // The options of export go here.
+  std::string HtmlFile;                // export --html: the web page
+  std::string PictureDirectory;        // export --png: the pictures
+  std::string TextFile;                // export --text: the ASCII list
 };
 
 // False, with one line in error, when the command line is malformed.
