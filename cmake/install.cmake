@@ -2,8 +2,8 @@
 # turns the same into a Debian package.
 include(GNUInstallDirs)
 
-install(TARGETS vekbbs vekinst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/vekbbs.1 man/vekinst.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS vekbbs vekinst vekads RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/vekbbs.1 man/vekinst.1 man/vekads.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/sysop-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/node DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

@@ -432,6 +432,12 @@ bool PosixDosFileSystem::Exists(std::string_view name) {
   return lstat(resolved.path.c_str(), &info) == 0;
 }
 
+bool PosixDosFileSystem::IsDevice(DosHandle handle) {
+  struct stat info;
+  const int fd = FdOf(handle);
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 uint16_t PosixDosFileSystem::Lock(DosHandle handle) {
   const int fd = FdOf(handle);
   return fd < 0 ? kBadHandle : SetLock(fd, F_WRLCK);

@@ -27,6 +27,7 @@ class PosixDosFileSystem final : public DosFileSystem {
   uint16_t Truncate(DosHandle handle) override;
   uint16_t Close(DosHandle handle) override;
   bool Exists(std::string_view name) override;
+  bool IsDevice(DosHandle handle) override;
   uint16_t Lock(DosHandle handle) override;
   uint16_t Unlock(DosHandle handle) override;
   uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override;

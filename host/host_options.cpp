@@ -92,8 +92,10 @@ bool ParseWordOption(std::string_view argument, HostOptions& out, std::string& e
   return true;
 }
 
-// One --drive option; like --com, anything that begins like one is ours.
-bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& error) {
+}  // namespace
+
+bool ParseDriveOption(std::string_view argument, std::map<char, std::string>& drives,
+                      std::string& error) {
   const std::string_view rest = argument.substr(kDrivePrefix.size());
   char letter = rest.size() >= 2 && rest[0] == '=' ? rest[1] : 0;
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
@@ -101,15 +103,13 @@ bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& 
     error = std::string(argument) + ": " + std::string(kDriveForm);
     return false;
   }
-  if (out.Drives.contains(letter)) {
+  if (drives.contains(letter)) {
     error = std::string(argument) + ": drive " + std::string(1, letter) + ": is mapped twice";
     return false;
   }
-  out.Drives.emplace(letter, std::string(rest.substr(3)));
+  drives.emplace(letter, std::string(rest.substr(3)));
   return true;
 }
-
-}  // namespace
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error) {
   out = HostOptions{};
@@ -128,7 +128,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
     if (argument.starts_with(kComPrefix)) {
       if (!ParseComOption(argument, out, error)) return false;
     } else if (argument.starts_with(kDrivePrefix)) {
-      if (!ParseDriveOption(argument, out, error)) return false;
+      if (!ParseDriveOption(argument, out.Drives, error)) return false;
     } else {
       out.ProgramArguments.emplace_back(argument);
     }

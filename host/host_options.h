@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/wire_address.h"
@@ -31,6 +32,11 @@ struct HostOptions {
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };
+
+// One --drive=C:DIR option, whole, into drives; false, with a message in error, when it is
+// malformed or maps a letter again. Other programs on the door's files take it too.
+bool ParseDriveOption(std::string_view argument, std::map<char, std::string>& drives,
+                      std::string& error);
 
 // False, with a message in error, when one of the host's options is malformed.
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);

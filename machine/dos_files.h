@@ -47,6 +47,8 @@ class DosFileSystem {
   virtual uint16_t Close(DosHandle handle) = 0;
   // A directory search for the name that accepts entries of any attribute.
   virtual bool Exists(std::string_view name) = 0;
+  // Whether an open handle is a character device rather than a file (function 44h, 00h).
+  virtual bool IsDevice(DosHandle /*handle*/) { return false; }
 
   // The one lock on the whole file, shared by every program that opens it (other nodes on
   // this machine or, through a network file system, on others). Lock tries once, as DOS

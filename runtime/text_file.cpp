@@ -225,18 +225,25 @@ uint16_t TextFile::FindEndMark(int64_t& position) {
   }
 }
 
+// In one read of the size the file has (a file as long as all advertisements is read without
+// growing the text again and again), then on while the file grows under another writer.
 uint16_t TextFile::ReadFrom(int64_t position, std::string& bytes) {
-  int64_t reached = 0;
+  int64_t size = 0, reached = 0;
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
+    return error;
   if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
       error != 0)
     return error;
   bytes.clear();
-  char block[kBufferSize];
-  for (size_t done = sizeof block; done == sizeof block;) {
-    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
-    bytes.append(block, done);
+  size_t wanted = size > position ? static_cast<size_t>(size - position) : kBufferSize;
+  for (;; wanted = kBufferSize) {
+    const size_t start = bytes.size();
+    bytes.resize(start + wanted);
+    size_t done = 0;
+    if (files_->Read(handle_, bytes.data() + start, wanted, done) != 0) return kReadFault;
+    bytes.resize(start + done);
+    if (done < wanted) return 0;
   }
-  return 0;
 }
 
 // Puts text at position in place of what the file holds from there to its end, or in front
@@ -250,8 +257,9 @@ uint16_t TextFile::Splice(int64_t position, std::string_view text, bool keep_res
     if (const uint16_t error = journal_->Record(name_, position, replaced.Bytes); error != 0)
       return WriteFailure(error);
   }
-  std::string bytes(text);
-  if (keep_rest) bytes += replaced.Bytes;
+  std::string joined;
+  if (keep_rest) joined = std::string(text) + replaced.Bytes;
+  const std::string_view bytes = keep_rest ? std::string_view(joined) : text;
   int64_t reached = 0;
   uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
   size_t done = 0;
@@ -403,6 +411,16 @@ uint16_t TextFile::TryEndBlock() {
   const uint16_t error = WriteOut();
   if (kind_ != OpenKind::InPlace) buffer_.clear();
   return error;
+}
+
+uint16_t TextFile::TryReadFrom(int64_t position, std::string& bytes) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return ReadFrom(position, bytes);
+}
+
+uint16_t TextFile::TrySplice(int64_t position, std::string_view text) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return Splice(position, text, false);
 }
 
 uint16_t TextFile::TryReset() {

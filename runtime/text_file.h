@@ -76,6 +76,13 @@ class TextFile {
   // DOS error. A file now shorter than position is left as it is.
   uint16_t Restore(int64_t position, std::string_view bytes);
 
+  // For a program that changes a locked file in its middle, not only at its end: the file's
+  // bytes from position on, and those bytes replaced by text. The replacement is recorded in
+  // the journal first and, like what an Append takes in, counts once the lock is let go.
+  // 0 or the DOS error; a file not open for writing gives 105.
+  uint16_t TryReadFrom(int64_t position, std::string& bytes);
+  uint16_t TrySplice(int64_t position, std::string_view text);
+
   uint16_t TryReset();
   uint16_t TryRewrite();
   uint16_t TryAppend();

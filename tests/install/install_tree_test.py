@@ -3,7 +3,7 @@
 
     install_tree_test.py BUILD_DIR
 
-The programs land in bin/ and run from there, their manual pages in share/man/man1/, the
+The programs (the door, the install program, vekads) land in bin/ and run from there, their manual pages in share/man/man1/, the
 guides and the example node in share/doc/vekbbs/, the node exactly as the source tree has it.
 """
 
@@ -16,8 +16,8 @@ import tempfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXPECTED = [
-    "bin/vekbbs", "bin/vekinst",
-    "share/man/man1/vekbbs.1", "share/man/man1/vekinst.1",
+    "bin/vekbbs", "bin/vekinst", "bin/vekads",
+    "share/man/man1/vekbbs.1", "share/man/man1/vekinst.1", "share/man/man1/vekads.1",
     "share/doc/vekbbs/README.md", "share/doc/vekbbs/sysop-guide.md",
 ] + [f"share/doc/vekbbs/examples/node/{name}"
      for name in sorted(os.listdir(os.path.join(SOURCE, "examples", "node")))]
@@ -36,7 +36,7 @@ def main():
                            for folder, _, names in os.walk(prefix) for name in names)
         if installed != sorted(EXPECTED):
             failures.append(f"installed {installed}, expected {sorted(EXPECTED)}")
-        for program in ("vekbbs", "vekinst"):
+        for program in ("vekbbs", "vekinst", "vekads"):
             path = os.path.join(prefix, "bin", program)
             if not os.access(path, os.X_OK):
                 failures.append(f"{program} is not executable")
@@ -47,7 +47,7 @@ def main():
                                  stdin=subprocess.DEVNULL, timeout=10)
             if run.returncode != 2 or "--com9=stdio" not in run.stderr:
                 failures.append(f"{program} --com9=stdio: {run.returncode} {run.stderr!r}")
-        for page in ("vekbbs.1", "vekinst.1"):
+        for page in ("vekbbs.1", "vekinst.1", "vekads.1"):
             path = os.path.join(prefix, "share/man/man1", page)
             if os.path.exists(path) and ".SH EXIT STATUS" not in open(path).read():
                 failures.append(f"{page} has no exit status section")
