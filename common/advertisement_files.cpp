@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "common/coded_text.h"
 #include "machine/dos_files.h"
 #include "runtime/directory.h"
+#include "runtime/program.h"
 
 namespace vek {
 
@@ -44,6 +46,67 @@ void PutBackKilledStore(const ProgramSettingsRecord& settings, void (*between_tr
   for (TextFile* file : open) file->Lock(between_tries);
   files.Journal.Recover(open);
   for (TextFile* file : open) file->Close();
+}
+
+std::string LoggedCallerName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '.';
+  }
+  return shown;
+}
+
+namespace {
+
+void AppendLogLine(TextFile& log, std::string_view name, std::string_view bbs_name) {
+  log.BeginBlock();
+  log.WriteLine(std::string(name) + " : " + std::string(bbs_name));
+  log.EndBlock();
+}
+
+AdvertisementFields Stripped(const AdvertisementFields& typed) {
+  AdvertisementFields plain;
+  for (size_t field = 0; field < kAdvertisementFields; ++field)
+    plain[field] = StripCodes(typed[field]);
+  return plain;
+}
+
+}  // namespace
+
+void StoreAdvertisements(AdvertisementFiles& files, std::span<const AdvertisementToStore> ads,
+                         void (*between_tries)()) {
+  if (ads.empty()) return;
+  files.LastAscii.RewriteInPlace();
+  files.LastAnsi.RewriteInPlace();
+  for (TextFile* file : files.Stored()) file->Lock(between_tries);
+  // Earlier versions wrote the last-advertisement files beside their names and renamed them
+  // into place; one killed meanwhile left its file there for good.
+  for (const TextFile* file : {&files.LastAscii, &files.LastAnsi}) DeleteLeftovers(file->Name());
+  if (const uint16_t error = files.Journal.Recover(files.Stored()); error != 0) RunError(error);
+  for (TextFile* file : files.Stored()) file->Journal(&files.Journal);
+
+  for (const AdvertisementToStore& ad : ads) {
+    const AdvertisementFields plain = Stripped(ad.Typed);
+    files.AllAscii.BeginBlock();
+    WriteAsciiBlock(files.AllAscii, plain);
+    files.AllAscii.EndBlock();
+    files.AllAnsi.BeginBlock();
+    WriteAnsiBlock(files.AllAnsi, ad.Typed, plain[kOtherInformation]);
+    files.AllAnsi.EndBlock();
+    AppendLogLine(files.Log, ad.LoggedName, ad.Typed[kBbsName]);
+    if (&ad != &ads.back()) {
+      AppendLogLine(files.Log, ad.LoggedName, plain[kBbsName]);
+      continue;
+    }
+    WriteAsciiBlock(files.LastAscii, plain);
+    files.LastAscii.Flush();
+    WriteAnsiBlock(files.LastAnsi, ad.Typed, ad.Typed[kOtherInformation]);
+    files.LastAnsi.Flush();
+    AppendLogLine(files.Log, ad.LoggedName, plain[kBbsName]);
+  }
+
+  if (const uint16_t error = files.Journal.Commit(); error != 0) RunError(error);
+  for (TextFile* file : files.Stored()) file->Unlock();
 }
 
 }  // namespace vek

@@ -11,5 +11,6 @@ int RunList(const VekadsOptions& options, const ProgramSettingsRecord& settings)
 int RunSearch(const VekadsOptions& options, const ProgramSettingsRecord& settings);
 int RunShow(const VekadsOptions& options, const ProgramSettingsRecord& settings);
 int RunDelete(const VekadsOptions& options, const ProgramSettingsRecord& settings);
+int RunFtn(const VekadsOptions& options, const ProgramSettingsRecord& settings);
 
 }  // namespace vek

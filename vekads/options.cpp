@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <iterator>
 #include <string_view>
 
 #include "host/host_options.h"
@@ -9,7 +10,11 @@
 namespace vek {
 namespace {
 
-enum LongOnly { kJson = 256, kFormat, kRaw, kYes, kDir, kDrive, kHelp, kVersion };
+enum LongOnly { kJson = 256, kFormat, kRaw, kYes, kDir, kDrive, kHelp, kVersion, kFtnConfig };
+// The settings of ftn, each named as its keyword in vekads.ftn.
+enum FtnSetting { kFtnFirst = 512 };
+constexpr const char* kFtnSettings[] = {"address", "hub",      "area",  "password",
+                                        "inbound", "outbound", "origin"};
 
 constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJson},
@@ -21,6 +26,14 @@ constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     // The options of export go here.
+    {"ftn-config", required_argument, nullptr, kFtnConfig},
+    {kFtnSettings[0], required_argument, nullptr, kFtnFirst + 0},
+    {kFtnSettings[1], required_argument, nullptr, kFtnFirst + 1},
+    {kFtnSettings[2], required_argument, nullptr, kFtnFirst + 2},
+    {kFtnSettings[3], required_argument, nullptr, kFtnFirst + 3},
+    {kFtnSettings[4], required_argument, nullptr, kFtnFirst + 4},
+    {kFtnSettings[5], required_argument, nullptr, kFtnFirst + 5},
+    {kFtnSettings[6], required_argument, nullptr, kFtnFirst + 6},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -50,6 +63,10 @@ const char kVekadsUsage[] =
     "  show N...          advertisements as a caller sees them (CP437 as UTF-8, colours)\n"
     "  search TEXT        the advertisements holding TEXT in any field, any case\n"
     "  delete N...        removes advertisements from both files of all advertisements\n"
+    "  ftn export         the advertisements stored since the last export, as echomail in\n"
+    "                     one packet in binkd's outbound for the hub\n"
+    "  ftn import         the advertisements of the packets in binkd's inbound, stored as\n"
+    "                     the door stores them\n"
     "\n"
     "Options:\n"
     "      --json         list, search: one JSON array, every field as typed and plain\n"
@@ -58,6 +75,9 @@ const char kVekadsUsage[] =
     "      --yes          delete: do not ask\n"
     "      --dir=DIR      the node directory\n"
     "      --drive=C:DIR  DOS drive C: in VEKBBS.DAT is the directory DIR (once per letter)\n"
+    "      --ftn-config=FILE  ftn: the settings, in place of the node's vekads.ftn\n"
+    "      --address=Z:N/F, --hub=Z:N/F, --area=TAG, --password=PW, --inbound=DIR,\n"
+    "      --outbound=DIR, --origin=TEXT  ftn: each setting of vekads.ftn\n"
     "      --help         this text\n"
     "      --version      the version\n";
 
@@ -100,10 +120,17 @@ bool ParseVekadsOptions(int argc, char** argv, VekadsOptions& options, std::stri
       case kVersion:
         options.Version = true;
         break;
+      case kFtnConfig:
+        options.FtnConfig = optarg;
+        break;
       case ':':
         error = given + ": needs a value (" + given + "=...)";
         return false;
       default:
+        if (found >= kFtnFirst && found < kFtnFirst + static_cast<int>(std::size(kFtnSettings))) {
+          options.FtnSettings.emplace_back(kFtnSettings[found - kFtnFirst], optarg);
+          break;
+        }
         error = given + ": no such option (see vekads --help)";
         return false;
     }

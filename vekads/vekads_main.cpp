@@ -31,7 +31,8 @@ struct Command {
 
 // Every command in one table; a new one is a row and its Run.
 constexpr Command kCommands[] = {
-    {"list", RunList}, {"show", RunShow}, {"search", RunSearch}, {"delete", RunDelete},
+    {"list", RunList},     {"show", RunShow}, {"search", RunSearch},
+    {"delete", RunDelete}, {"ftn", RunFtn},
     // export: its row goes here.
 };
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   const Command* command = FindCommand(options.Command);
   if (command == nullptr) {
     SayError(options.Command.empty()
-                 ? "which command? list, show, search or delete (see vekads --help)"
+                 ? "which command? list, show, search, delete or ftn (see vekads --help)"
                  : "\"" + options.Command + "\" is no command (see vekads --help)");
     return 2;
   }
