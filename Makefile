@@ -63,6 +63,7 @@ bench: build
 	python3 bench/door_probe.py hangup $(BUILD)/vekbbs 250
 	python3 bench/hostile_memory.py $(BUILD)/vekbbs 10
 	python3 bench/vekads_speed.py $(BUILD)/vekads 100000 3
+	python3 bench/ftn_speed.py $(BUILD)/vekads 10000 3
 
 # A Debian package of a release build made as a packager makes it (warnings stay warnings:
 # GCC 12 at -O3 finds a -Wrestrict false positive in libstdc++ string code in the tests).

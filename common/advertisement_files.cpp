@@ -58,10 +58,8 @@ std::string LoggedCallerName(std::string_view name) {
 
 namespace {
 
-void AppendLogLine(TextFile& log, std::string_view name, std::string_view bbs_name) {
-  log.BeginBlock();
+void WriteLogLine(TextFile& log, std::string_view name, std::string_view bbs_name) {
   log.WriteLine(std::string(name) + " : " + std::string(bbs_name));
-  log.EndBlock();
 }
 
 AdvertisementFields Stripped(const AdvertisementFields& typed) {
@@ -85,25 +83,32 @@ void StoreAdvertisements(AdvertisementFiles& files, std::span<const Advertisemen
   if (const uint16_t error = files.Journal.Recover(files.Stored()); error != 0) RunError(error);
   for (TextFile* file : files.Stored()) file->Journal(&files.Journal);
 
-  for (const AdvertisementToStore& ad : ads) {
-    const AdvertisementFields plain = Stripped(ad.Typed);
-    files.AllAscii.BeginBlock();
-    WriteAsciiBlock(files.AllAscii, plain);
-    files.AllAscii.EndBlock();
-    files.AllAnsi.BeginBlock();
-    WriteAnsiBlock(files.AllAnsi, ad.Typed, plain[kOtherInformation]);
-    files.AllAnsi.EndBlock();
-    AppendLogLine(files.Log, ad.LoggedName, ad.Typed[kBbsName]);
-    if (&ad != &ads.back()) {
-      AppendLogLine(files.Log, ad.LoggedName, plain[kBbsName]);
-      continue;
-    }
-    WriteAsciiBlock(files.LastAscii, plain);
-    files.LastAscii.Flush();
-    WriteAnsiBlock(files.LastAnsi, ad.Typed, ad.Typed[kOtherInformation]);
-    files.LastAnsi.Flush();
-    AppendLogLine(files.Log, ad.LoggedName, plain[kBbsName]);
+  // Each file takes all its blocks, or its log lines, as one piece: a thousand
+  // advertisements cost one append per file, not a thousand.
+  std::vector<AdvertisementFields> plain;
+  plain.reserve(ads.size());
+  for (const AdvertisementToStore& ad : ads) plain.push_back(Stripped(ad.Typed));
+  files.AllAscii.BeginBlock();
+  for (const AdvertisementFields& fields : plain) WriteAsciiBlock(files.AllAscii, fields);
+  files.AllAscii.EndBlock();
+  files.AllAnsi.BeginBlock();
+  for (size_t i = 0; i < ads.size(); ++i)
+    WriteAnsiBlock(files.AllAnsi, ads[i].Typed, plain[i][kOtherInformation]);
+  files.AllAnsi.EndBlock();
+  files.Log.BeginBlock();
+  for (size_t i = 0; i < ads.size(); ++i) {
+    WriteLogLine(files.Log, ads[i].LoggedName, ads[i].Typed[kBbsName]);
+    if (i + 1 < ads.size()) WriteLogLine(files.Log, ads[i].LoggedName, plain[i][kBbsName]);
   }
+  files.Log.EndBlock();
+  const AdvertisementToStore& last = ads.back();
+  WriteAsciiBlock(files.LastAscii, plain.back());
+  files.LastAscii.Flush();
+  WriteAnsiBlock(files.LastAnsi, last.Typed, last.Typed[kOtherInformation]);
+  files.LastAnsi.Flush();
+  files.Log.BeginBlock();
+  WriteLogLine(files.Log, last.LoggedName, plain.back()[kBbsName]);
+  files.Log.EndBlock();
 
   if (const uint16_t error = files.Journal.Commit(); error != 0) RunError(error);
   for (TextFile* file : files.Stored()) file->Unlock();

@@ -273,14 +273,16 @@ def main():
         check(results, "packet moved to done/ on B", len(listing(net.inbound("b", "done"))) == 1)
 
         store_on(vekbbs, net.nodes["b"], "Board B BBS")
+        store_on(vekbbs, net.nodes["b"], "Board B2 BBS")
         exported, tossed, imported = net.pass_on("b", "a")
-        check(results, "B exports only its own advertisement",
-              "1 advertisement" in exported.stderr + exported.stdout, exported.stderr)
+        check(results, "B exports only its own two advertisements",
+              "2 advertisement" in exported.stderr + exported.stdout, exported.stderr)
         names_a = whole(net.nodes["a"])
-        check(results, "on A: its own and B's, once each", names_a == ["Board A BBS",
-                                                                        "Board B BBS"], names_a)
+        check(results, "on A: its own and B's two, once each, in order, B2 the last",
+              names_a == ["Board A BBS", "Board B BBS", "Board B2 BBS"], names_a)
         check(results, "A's log names B's origin", read(net.nodes["a"], "VEKBBS.LOG").endswith(
-            "Board B (21:1/102) : Board B BBS\r\n" * 2))
+            "".join(f"Board B (21:1/102) : {name}\r\n" * 2
+                    for name in ("Board B BBS", "Board B2 BBS"))))
 
         before = {board: files(net.nodes[board]) for board in ("a", "b")}
         for sender, receiver in (("a", "b"), ("b", "a")):
