@@ -16,7 +16,7 @@
 
 #include "common/advertisement_files.h"
 #include "common/file_error_reason.h"
-#include "machine/host.h"
+#include "runtime/directory.h"
 #include "vekads/ad_numbers.h"
 #include "vekads/commands.h"
 #include "vekads/find_ads.h"
@@ -121,7 +121,7 @@ bool DeleteUnderLocks(const ProgramSettingsRecord& settings, const std::vector<s
     return false;
   }
   for (TextFile* file : open) file->Lock();
-  const bool killed_change = TheHost().Files().Exists(files.Journal.Name());
+  const bool killed_change = FileExists(files.Journal.Name());
   if (const uint16_t recover_error = files.Journal.Recover(open); recover_error != 0) {
     error = files.Journal.Name() +
             ": the change stopped part way that it records cannot be put back: " +

@@ -3,6 +3,7 @@
 #include "common/advertisement_files.h"
 #include "common/file_error_reason.h"
 #include "machine/host.h"
+#include "runtime/directory.h"
 #include "runtime/text_file.h"
 
 namespace vek {
@@ -15,8 +16,7 @@ constexpr std::string_view kSettingsSearchName = "vekbbs.dat";
 }  // namespace
 
 bool ReadNodeSettings(ProgramSettingsRecord& settings, std::string& error) {
-  DosFileSystem& files = TheHost().Files();
-  if (!files.Exists(kSettingsSearchName)) {
+  if (!FileExists(kSettingsSearchName)) {
     error = "not a node directory: no " + std::string(kSettingsName) + " here";
     return false;
   }
@@ -99,7 +99,7 @@ std::string ReadErrorLine(const AdvertisementReader& reader,
 
 std::string KilledChangeNote(const ProgramSettingsRecord& settings) {
   const std::string journal = AdvertisementJournalName(settings.AllAdsAsciiPath);
-  if (!TheHost().Files().Exists(journal)) return {};
+  if (!FileExists(journal)) return {};
   return journal +
          ": a store or deletion was stopped part way; the door's next store or listing, or "
          "vekads delete, puts it back";

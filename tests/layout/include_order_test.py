@@ -92,9 +92,9 @@ def self_check():
         ("host/real_host.cpp", '#include "runtime/crt.h"\n'),
         ("machine/video.cpp", '#include "host/terminal_view.h"\n'),
         ("runtime/crt.cpp", '#include "door/console/output.h"\n'),
-        ("door/app/advertisement.cpp", "  if (!TheHost().Files().Exists(name)) return;\n"),
         ("vekads/list_command.cpp", '#include "door/app/advertisement.h"\n'),
         ("common/advertisement_blocks.cpp", '#include "vekads/options.h"\n'),
+        ("door/app/advertisement.cpp", "  if (!TheHost().Files().Exists(name)) return;\n"),
     ]
     allowed = [
         ("door/app/door_main.cpp", '#include "door/base/door_context.h"\n#include "common/x.h"\n'),

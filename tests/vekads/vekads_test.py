@@ -377,13 +377,16 @@ def race(vekads, vekbbs, root, results):
                 door.close()
 
         doors = [threading.Thread(target=store, args=(name,)) for name in new]
-        for door in doors:
-            door.start()
         deleted = []
-        # The oldest goes again and again, and some from the middle, while the doors store.
+        # The oldest goes again and again, and some from the middle: one deletion as each door
+        # starts to store, then more while any still stores.
         choices = (["1"], ["1"], ["5", "9"], ["1"], ["3"], ["1", "2"])
         turn = 0
-        while any(door.is_alive() for door in doors) and len(deleted) < OLD - 20:
+        while turn < len(doors) or any(door.is_alive() for door in doors):
+            if turn < len(doors):
+                doors[turn].start()
+            elif len(deleted) >= OLD - 20:
+                break
             numbers = choices[turn % len(choices)]
             turn += 1
             listed = run(vekads, node, "list", "--format=tsv")[1].split("\n")
@@ -393,7 +396,6 @@ def race(vekads, vekbbs, root, results):
             deleted += [names[number] for number in numbers]
             assert all(name.startswith("old") for name in deleted), deleted
         print(f"round {round_number}: {turn} deletions while the doors stored")
-        assert turn >= 3, "the doors were done before vekads deleted"
         for door in doors:
             door.join(60)
         assert not failures, failures
