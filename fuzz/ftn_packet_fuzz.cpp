@@ -1,15 +1,25 @@
 // A packet from the network on any bytes: the reader must stop at the end of what it was
 // given, keep every field within its place, and what it read, written again, must read back
-// the same; an echomail text taken apart and put together again must take apart the same.
+// the same; an echomail text taken apart and put together again must take apart the same; an
+// advertisement read from it holds only what a caller's typed line can hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "vekads/ftn_advertisement.h"
 #include "vekads/ftn_packet.h"
 
 namespace {
+
+// Tab and the printable characters, at most 255 of them, no semicolon.
+bool Typable(std::string_view field) {
+  if (field.size() > 255) return false;
+  for (const char c : field)
+    if (c == ';' || (c != '\t' && (c < 32 || c > 126))) return false;
+  return true;
+}
 
 bool SameBody(const vek::EchoBody& a, const vek::EchoBody& b) {
   return a.Area == b.Area && a.Kludges == b.Kludges && a.Lines == b.Lines && a.SeenBy == b.SeenBy &&
@@ -38,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const vek::EchoBody body = vek::SplitEchoBody(message.Text);
     if (!body.Area.empty() && !SameBody(vek::SplitEchoBody(vek::EchoBodyText(body)), body))
       std::abort();
+    vek::ReceivedAdvertisement ad;
+    if (vek::ReadAdvertisementEcho(body, ad, why)) {
+      for (const auto& field : ad.Typed)
+        if (!Typable(field.str())) std::abort();
+      if (!Typable(ad.MsgId) || !Typable(ad.Origin)) std::abort();
+    }
   }
   if (item == vek::FtnPacketReader::Item::kDamaged && why.empty()) std::abort();
   vek::AppendFtnPacketEnd(again);

@@ -1,6 +1,8 @@
 // vekads ftn export and vekads ftn import: the node's advertisements as echomail, through the
 // outbound and inbound of the board's mailer (binkd); a tosser at the hub passes them on.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -333,6 +335,84 @@ bool IsPacketName(const std::string& name) {
   return Upper(name.substr(8)) == ".PKT";
 }
 
+// An ARCmail bundle: eight hex digits and the day's two letters with one more character.
+bool IsBundleName(const std::string& name) {
+  if (name.size() != 12 || name[8] != '.') return false;
+  for (size_t i = 0; i < 8; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  const std::string day = Upper(name.substr(9, 2));
+  constexpr std::string_view kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+  return std::find(std::begin(kDays), std::end(kDays), day) != std::end(kDays) &&
+         std::isalnum(static_cast<unsigned char>(name[11]));
+}
+
+// The files of an ARCmail bundle, unpacked by Debian's unzip into a folder of their own: their
+// names without the paths the bundle gives them, none larger than a packet may be (a larger
+// one fails unzip's write). False, with why, when unzip cannot open it.
+bool UnpackBundle(const fs::path& bundle, const fs::path& into, std::string& why) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit limit{kMaxPacketBytes, kMaxPacketBytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execlp("unzip", "unzip", "-j", "-o", "-qq", bundle.c_str(), "-d", into.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) {
+    why = std::string("unzip not started: ") + std::strerror(errno);
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    why = "an ARCmail bundle, and unzip is not installed";
+    return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    why = "damaged: an ARCmail bundle unzip cannot open";
+    return false;
+  }
+  return true;
+}
+
+// The bytes of the packets a file of the inbound holds: itself, or a bundle's; false, with
+// why, when they cannot be read.
+bool PacketsOf(const fs::path& path, std::vector<std::string>& packets, std::string& why) {
+  std::error_code code;
+  std::vector<fs::path> files;
+  fs::path unpacked;
+  if (IsBundleName(path.filename().string())) {
+    unpacked = path.parent_path() / (".unpack-" + path.filename().string());
+    fs::remove_all(unpacked, code);
+    fs::create_directory(unpacked, code);
+    if (code) {
+      why = unpacked.string() + ": " + code.message();
+      return false;
+    }
+    if (UnpackBundle(path, unpacked, why)) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(unpacked, code))
+        if (entry.is_regular_file(code) && IsPacketName(entry.path().filename().string()))
+          files.push_back(entry.path());
+      std::sort(files.begin(), files.end());
+    }
+  } else {
+    files.push_back(path);
+  }
+  for (const fs::path& file : files) {
+    const uintmax_t size = fs::file_size(file, code);
+    if (code || size > kMaxPacketBytes) {
+      why = code ? code.message() : "larger than " + std::to_string(kMaxPacketBytes) + " bytes";
+      break;
+    }
+    std::ifstream in(file, std::ios::binary);
+    packets.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!unpacked.empty()) fs::remove_all(unpacked, code);
+  return why.empty();
+}
+
 // Into done/ or bad/ of the inbound, under a name not taken there yet: the network's packet
 // names recur.
 void MovePacket(const fs::path& packet, const std::string& folder, const std::string& why) {
@@ -407,7 +487,8 @@ int Import(const FtnConfig& config, const ProgramSettingsRecord& settings) {
     return SayError(config.Inbound + ": the inbound is no directory");
   std::vector<fs::path> packets;
   for (const fs::directory_entry& entry : fs::directory_iterator(config.Inbound, code))
-    if (entry.is_regular_file(code) && IsPacketName(entry.path().filename().string()))
+    if (entry.is_regular_file(code) && (IsPacketName(entry.path().filename().string()) ||
+                                        IsBundleName(entry.path().filename().string())))
       packets.push_back(entry.path());
   std::sort(packets.begin(), packets.end());
   if (packets.empty()) return 0;
@@ -420,17 +501,14 @@ int Import(const FtnConfig& config, const ProgramSettingsRecord& settings) {
   for (const fs::path& path : packets) {
     const std::string name = path.filename().string();
     std::string why;
-    std::string bytes;
-    const uintmax_t size = fs::file_size(path, code);
-    if (code || size > kMaxPacketBytes) {
-      why = code ? code.message() : "larger than " + std::to_string(kMaxPacketBytes) + " bytes";
-    } else {
-      std::ifstream in(path, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::vector<std::string> contents_of;
+    PacketsOf(path, contents_of, why);
     Incoming incoming;
     std::set<std::string> contents = state.Contents, msgids = state.MsgIds;
-    if (why.empty() && ReadPacket(config, bytes, incoming, contents, msgids, why)) {
+    bool read = why.empty();
+    for (size_t i = 0; read && i < contents_of.size(); ++i)
+      read = ReadPacket(config, contents_of[i], incoming, contents, msgids, why);
+    if (read) {
       if (!incoming.Store.empty()) {
         AdvertisementFiles files;
         files.Assign(settings);

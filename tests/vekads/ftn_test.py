@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -241,6 +242,30 @@ def bad_packets(net, results):
         check(results, f"{what}: no stored file changes", files(node) == before)
 
 
+def bundles(net, results):
+    """ARCmail bundles in B's inbound, opened by unzip: one with a new advertisement (and a
+    name that climbs out of the inbound), one damaged."""
+    done = net.inbound("b", "done")
+    good = open(os.path.join(done, sorted(listing(done))[0]), "rb").read()
+    new = other_msgid(good).replace(b"Board A BBS", b"Board Z BBS")
+    with zipfile.ZipFile(net.inbound("b", "0badf00d.su0"), "w") as bundle:
+        bundle.writestr("0000beef.pkt", new)
+        bundle.writestr("../../0000dead.pkt", new)
+    with open(net.inbound("b", "0badf00e.mo1"), "wb") as f:
+        f.write(b"PK\x03\x04 not a zip at all")
+    result = net.vekads_ftn("b", "import")
+    check(results, "a bundle's advertisement is stored", whole(net.nodes["b"])[-1] ==
+          "Board Z BBS", result.stderr)
+    check(results, "the bundle goes to done/",
+          os.path.exists(os.path.join(done, "0badf00d.su0")))
+    check(results, "no name in a bundle leads out of the inbound",
+          not any(os.path.exists(os.path.join(where, "0000dead.pkt")) for where in
+                  (net.root, os.path.join(net.root, "b"), net.inbound("b"))))
+    note = net.inbound("b", "bad/0badf00e.mo1.why")
+    check(results, "a damaged bundle goes to bad/, saying why",
+          os.path.exists(note) and "damaged" in open(note).read())
+
+
 def main():
     vekads, vekbbs = sys.argv[1], sys.argv[2]
     for tool in ("binkd", "crashmail"):
@@ -298,6 +323,7 @@ def main():
         print(f"exchange took {time.monotonic() - started:.1f} s")
 
         bad_packets(net, results)
+        bundles(net, results)
     finally:
         net.stop()
     code = summary(results)
