@@ -248,10 +248,6 @@ bool QueueForHub(const FtnConfig& config, const std::string& name, const std::st
                  std::string& error) {
   std::error_code code;
   const fs::path outbound = fs::absolute(config.Outbound, code);
-  if (!fs::is_directory(outbound, code)) {
-    error = config.Outbound + ": the outbound is no directory";
-    return false;
-  }
   const std::string base = BsoBase(config.Hub);
   const fs::path busy = outbound / (base + ".bsy");
   const int busy_fd = ::open(busy.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
@@ -283,6 +279,8 @@ bool QueueForHub(const FtnConfig& config, const std::string& name, const std::st
 
 int Export(const FtnConfig& config, const ProgramSettingsRecord& settings) {
   if (config.Outbound.empty()) return SayError("export needs the OUTBOUND (binkd's, for the hub)");
+  if (std::error_code code; !fs::is_directory(config.Outbound, code))
+    return SayError(config.Outbound + ": the outbound is no directory");
   std::vector<AdvertisementFields> typed, plain;
   std::string error;
   if (!ReadStoredAds(settings, typed, plain, error)) return SayError(error);

@@ -266,6 +266,40 @@ def bundles(net, results):
           os.path.exists(note) and "damaged" in open(note).read())
 
 
+def bad_settings(vekads, root, results):
+    """Each mistake in the settings: one line on standard error, exit code 1, nothing written."""
+    node = make_node(root)
+    empty_files(node)
+    good = f"ADDRESS {A}\nHUB {HUB}\nOUTBOUND {node}\nINBOUND {node}\n"
+    cases = [
+        ("no settings at all", None, [], "ADDRESS"),
+        ("no hub", f"ADDRESS {A}\n", [], "HUB"),
+        ("an address that is none", good + "ADDRESS 21:1\n", [], "line 5"),
+        ("a keyword that is none", good + "PASWORD x\n", [], "no such setting"),
+        ("a packet password too long", good + "PASSWORD 123456789\n", [], "8 characters"),
+        ("an option that is none", good, ["--address=1/2"], "zone:net/node"),
+        ("an outbound that is no directory", good, [f"--outbound={node}/none"],
+         "no directory"),
+        ("no export or import", good, ["--", "send"], "export or import"),
+    ]
+    for what, text, options, says in cases:
+        path = os.path.join(node, "vekads.ftn")
+        if text is None:
+            if os.path.exists(path):
+                os.remove(path)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+        before = sorted(os.listdir(node))
+        command = [vekads, "ftn", "export", *options]
+        if options[:1] == ["--"]:
+            command = [vekads, "ftn", *options[1:]]
+        result = subprocess.run(command, cwd=node, capture_output=True, text=True, timeout=60)
+        check(results, f"settings: {what}", result.returncode == 1 and says in result.stderr
+              and result.stderr.count("\n") == 1 and sorted(os.listdir(node)) == before,
+              f"{result.returncode} {result.stderr!r}")
+
+
 def main():
     vekads, vekbbs = sys.argv[1], sys.argv[2]
     for tool in ("binkd", "crashmail"):
@@ -274,6 +308,7 @@ def main():
             return 77
     results = []
     root = tempfile.mkdtemp(prefix="vek-ftn-")
+    bad_settings(vekads, root, results)
     net = Network(root, vekads, vekbbs)
     try:
         started = time.monotonic()
