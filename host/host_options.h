@@ -9,8 +9,11 @@
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --check                             look the node over instead of serving a call
+//   --help, -h, --version
 //
-// --dropfile=PATH is the door's own and stays among its arguments.
+// Each takes --NAME=VALUE and --NAME VALUE alike. --dropfile=PATH is the door's own and stays
+// among its arguments.
 #pragma once
 
 #include <map>
@@ -26,6 +29,9 @@ struct HostOptions {
   bool Headless = false;
   bool Telnet = false;
   bool Utf8 = false;
+  bool Check = false;  // --check: look the node over instead of serving a call
+  bool Help = false;
+  bool Version = false;
   std::string ScreenLog;
   std::string Directory;
   std::map<int, WireAddress> ComWires;        // COM number -> wire
@@ -33,12 +39,17 @@ struct HostOptions {
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };
 
+// False, with one line in error naming the option, when one is unknown or malformed. Every
+// word that is no option (a DOS switch, "-" alone, any word after "--") goes to the door.
+bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);
+
 // One --drive=C:DIR option, whole, into drives; false, with a message in error, when it is
 // malformed or maps a letter again. Other programs on the door's files take it too.
-bool ParseDriveOption(std::string_view argument, std::map<char, std::string>& drives,
-                      std::string& error);
+bool ParseDriveMapping(std::string_view argument, std::map<char, std::string>& drives,
+                       std::string& error);
 
-// False, with a message in error, when one of the host's options is malformed.
-bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);
+// What --help and --version print.
+std::string_view HostUsage();
+std::string_view HostVersion();
 
 }  // namespace vek

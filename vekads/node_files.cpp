@@ -46,18 +46,22 @@ StoredFileInput::~StoredFileInput() {
 
 bool StoredFileInput::Open(std::string_view name, std::string_view role, std::string& error) {
   DosFileSystem& files = TheHost().Files();
+  // A device would give bytes for ever, or wait for them.
+  if (uint8_t attributes = 0; files.Attributes(name, attributes) == 0) {
+    if (attributes & dos_attribute::kDirectory) {
+      error = NamedInSettings(name, role) + ": a directory, not a file";
+      return false;
+    }
+    if (attributes & dos_attribute::kDevice) {
+      error = NamedInSettings(name, role) + ": a device, not a file";
+      return false;
+    }
+  }
   DosHandle handle = -1;
   const uint16_t open_error = files.Open(name, DosAccess::Read, handle);
   if (open_error != 0) {
-    error = NamedInSettings(name, role) + ": " +
-            (open_error == dos_error::kAccessDenied ? "access denied (a directory, or not readable)"
-                                                    : FileErrorReason(open_error));
+    error = NamedInSettings(name, role) + ": " + FileErrorReason(open_error);
     if (const std::string note = files.NameNote(name); !note.empty()) error += "; " + note;
-    return false;
-  }
-  if (files.IsDevice(handle)) {
-    files.Close(handle);
-    error = NamedInSettings(name, role) + ": a device, not a file";
     return false;
   }
   files_ = &files;

@@ -111,7 +111,7 @@ bool ParseVekadsOptions(int argc, char** argv, VekadsOptions& options, std::stri
         options.Directory = optarg;
         break;
       case kDrive:
-        if (!ParseDriveOption("--drive=" + std::string(optarg), options.Drives, error))
+        if (!ParseDriveMapping("--drive=" + std::string(optarg), options.Drives, error))
           return false;
         break;
       case kHelp:

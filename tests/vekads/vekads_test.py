@@ -300,7 +300,7 @@ def bad_input(vekads, vekbbs, root, results):
          "No such file or directory"),
         ("a path that is a directory",
          lambda n: (os.mkdir(os.path.join(n, "ADSDIR")), settings_line(n, 3, "ADSDIR")),
-         ["delete", "--yes", "1"], 1, "ADSDIR (all advertisements, ASCII): access denied"),
+         ["delete", "--yes", "1"], 1, "ADSDIR (all advertisements, ASCII): a directory, not a file"),
         ("a path that is a device", lambda n: settings_line(n, 2, "\\dev\\zero"), ["list"], 1,
          "\\dev\\zero (all advertisements, ANSI): a device, not a file"),
         ("a drive with no mapping", lambda n: settings_line(n, 3, "D:\\ADS\\ALLADS.ASC"),
