@@ -398,9 +398,12 @@ bool PacketsOf(const fs::path& path, std::vector<std::string>& packets, std::str
   } else {
     files.push_back(path);
   }
+  // A bundle's packets together are held to what one packet may be.
+  uintmax_t total = 0;
   for (const fs::path& file : files) {
     const uintmax_t size = fs::file_size(file, code);
-    if (code || size > kMaxPacketBytes) {
+    total += code ? 0 : size;
+    if (code || total > kMaxPacketBytes) {
       why = code ? code.message() : "larger than " + std::to_string(kMaxPacketBytes) + " bytes";
       break;
     }

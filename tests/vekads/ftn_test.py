@@ -244,7 +244,7 @@ def bad_packets(net, results):
 
 def bundles(net, results):
     """ARCmail bundles in B's inbound, opened by unzip: one with a new advertisement (and a
-    name that climbs out of the inbound), one damaged."""
+    name that climbs out of the inbound), one damaged, one that unpacks too large."""
     done = net.inbound("b", "done")
     good = open(os.path.join(done, sorted(listing(done))[0]), "rb").read()
     new = other_msgid(good).replace(b"Board A BBS", b"Board Z BBS")
@@ -253,6 +253,10 @@ def bundles(net, results):
         bundle.writestr("../../0000dead.pkt", new)
     with open(net.inbound("b", "0badf00e.mo1"), "wb") as f:
         f.write(b"PK\x03\x04 not a zip at all")
+    # Unpacked, more than one packet may be: a bundle is held to that too.
+    with zipfile.ZipFile(net.inbound("b", "0badf00f.tu2"), "w", zipfile.ZIP_DEFLATED) as bundle:
+        for name in ("00000001.pkt", "00000002.pkt"):
+            bundle.writestr(name, bytes(20 << 20))
     result = net.vekads_ftn("b", "import")
     check(results, "a bundle's advertisement is stored", whole(net.nodes["b"])[-1] ==
           "Board Z BBS", result.stderr)
@@ -264,6 +268,9 @@ def bundles(net, results):
     note = net.inbound("b", "bad/0badf00e.mo1.why")
     check(results, "a damaged bundle goes to bad/, saying why",
           os.path.exists(note) and "damaged" in open(note).read())
+    note = net.inbound("b", "bad/0badf00f.tu2.why")
+    check(results, "a bundle whose packets are too large together goes to bad/",
+          os.path.exists(note) and "larger than" in open(note).read())
 
 
 def bad_settings(vekads, root, results):
