@@ -442,7 +442,8 @@ def kills(vekads, vekbbs, root, results):
             while not os.path.exists(journal) and process.poll() is None and \
                     time.monotonic() < deadline:
                 pass
-            time.sleep(rng.uniform(0.0, span / 10))
+            # at once, or a little later, while the change may still go on
+            time.sleep(0 if attempt % 8 == 3 else rng.uniform(0.0, span / 50))
         else:
             time.sleep(rng.uniform(0.0, span))
         process.send_signal(signal.SIGKILL)
