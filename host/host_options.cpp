@@ -57,6 +57,7 @@ struct OptionRow {
   bool HostOptions::*Flag = nullptr;
   std::string HostOptions::*Path = nullptr;
   bool (*Parse)(std::string_view argument, HostOptions& out, std::string& error) = nullptr;
+  bool DoorsWord = false;  // a word alone that is the door's: it stays among its arguments
 };
 
 // The door's own option, which stays among its arguments.
@@ -77,6 +78,7 @@ const OptionRow kOptionRows[] = {
     {.Name = "dir", .Path = &HostOptions::Directory},
     {.Name = "drive", .Parse = ParseDriveOption},
     {.Name = "dropfile", .Parse = KeepForTheDoor},
+    {.Name = "no-rip", .DoorsWord = true},
     {.Name = "check", .Flag = &HostOptions::Check},
     {.Name = "help", .Flag = &HostOptions::Help},
     {.Name = "version", .Flag = &HostOptions::Version},
@@ -87,8 +89,9 @@ std::vector<option> GetoptTable() {
   std::vector<option> table;
   int code = kFirstRowCode;
   for (const OptionRow& row : kOptionRows)
-    table.push_back(
-        {row.Name, row.Flag != nullptr ? no_argument : required_argument, nullptr, code++});
+    table.push_back({row.Name,
+                     row.Flag != nullptr || row.DoorsWord ? no_argument : required_argument,
+                     nullptr, code++});
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
 }
@@ -108,6 +111,10 @@ std::string DropFileInOneCase(std::string argument) {
 }
 
 bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::string& error) {
+  if (row.DoorsWord) {
+    out.ProgramArguments.emplace_back(std::string("--") + row.Name);
+    return true;
+  }
   if (row.Flag != nullptr) {
     out.*row.Flag = true;
     return true;
@@ -128,7 +135,8 @@ bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::str
 
 std::string_view HostUsage() {
   return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--headless] [--screen-log=PATH]\n"
-         "              [--dir=DIR] [--drive=C:DIR]... [--dropfile=PATH] [DOOR SWITCHES]\n"
+         "              [--dir=DIR] [--drive=C:DIR]... [--dropfile=PATH] [--no-rip]\n"
+         "              [DOOR SWITCHES]\n"
          "       vekbbs --check [the same]\n"
          "       vekbbs --help | --version\n"
          "The Vek-BBS door, as a BBS starts it for a caller. WIRE is tty:PATH, fd:N, stdio,\n"

@@ -12,8 +12,8 @@
 //   --check                             look the node over instead of serving a call
 //   --help, -h, --version
 //
-// Each takes --NAME=VALUE and --NAME VALUE alike. --dropfile=PATH is the door's own and stays
-// among its arguments.
+// Each takes --NAME=VALUE and --NAME VALUE alike. --dropfile=PATH and --no-rip are the door's
+// own (settings of the door, read with its switches) and stay among its arguments.
 #pragma once
 
 #include <map>
