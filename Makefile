@@ -67,6 +67,7 @@ bench: build
 	python3 bench/junk_keys.py $(BUILD)/vekbbs 60
 	python3 bench/vekads_speed.py $(BUILD)/vekads 100000 3
 	python3 bench/vekads_export.py $(BUILD)/vekads
+	python3 bench/ftn_speed.py $(BUILD)/vekads 10000 3
 
 # The Debian package, built by dpkg-buildpackage (debian/) in a clean copy of the tree, its
 # tests run once by dh_auto_test (DEB_BUILD_OPTIONS=nocheck leaves them out). Gives

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "common/advertisement_blocks.h"
 #include "common/settings_file.h"
 #include "runtime/text_file.h"
 #include "runtime/undo_journal.h"
@@ -37,5 +40,32 @@ struct AdvertisementFiles {
 // nothing to put back; one that cannot be opened, or a journal that cannot be put back now,
 // leaves the journal for the next change.
 void PutBackKilledStore(const ProgramSettingsRecord& settings, void (*between_tries)());
+
+// A name from a drop file may hold control characters, which a sysop's terminal would obey
+// when the log is shown; they are logged as ".", as the line input shows typed ones.
+std::string LoggedCallerName(std::string_view name);
+
+// An advertisement to store: its fields as typed, and the name its log lines begin with.
+struct AdvertisementToStore {
+  AdvertisementFields Typed;
+  std::string LoggedName;
+};
+
+// Stores advertisements as the door stores the one a caller confirmed: each appended to both
+// files of all advertisements with its two log lines, the last of them in the two files of
+// the last advertisement. The files of all advertisements and the log are open to be
+// appended to. Every file is open and locked before any is written, and what is written
+// counts only once all of it is: a store that fails, or waits in vain for another node,
+// leaves the files as they were. Holding the locks to the end keeps another store from coming
+// between two of ours, so the two last-advertisement files always show the same one. What a
+// store killed part way left is put back, from its journal, before anything is written. A
+// failure ends the program through its run-time error.
+void StoreAdvertisements(AdvertisementFiles& files, std::span<const AdvertisementToStore> ads,
+                         void (*between_tries)());
+inline void StoreAdvertisements(AdvertisementFiles& files,
+                                std::initializer_list<AdvertisementToStore> ads,
+                                void (*between_tries)()) {
+  StoreAdvertisements(files, std::span(ads.begin(), ads.size()), between_tries);
+}
 
 }  // namespace vek

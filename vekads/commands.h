@@ -12,5 +12,6 @@ int RunSearch(const VekadsOptions& options, const ProgramSettingsRecord& setting
 int RunShow(const VekadsOptions& options, const ProgramSettingsRecord& settings);
 int RunDelete(const VekadsOptions& options, const ProgramSettingsRecord& settings);
 int RunExport(const VekadsOptions& options, const ProgramSettingsRecord& settings);
+int RunFtn(const VekadsOptions& options, const ProgramSettingsRecord& settings);
 
 }  // namespace vek

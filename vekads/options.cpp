@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <iterator>
 #include <string_view>
 
 #include "host/host_options.h"
@@ -20,16 +21,35 @@ enum LongOnly {
   kVersion,
   kHtml,
   kPng,
-  kText
+  kText,
+  kFtnConfig
 };
+// The settings of ftn, each named as its keyword in vekads.ftn.
+enum FtnSetting { kFtnFirst = 512 };
+constexpr const char* kFtnSettings[] = {"address", "hub",      "area",  "password",
+                                        "inbound", "outbound", "origin"};
 
 constexpr option kLongOptions[] = {
-    {"json", no_argument, nullptr, kJson},       {"format", required_argument, nullptr, kFormat},
-    {"raw", no_argument, nullptr, kRaw},         {"yes", no_argument, nullptr, kYes},
-    {"dir", required_argument, nullptr, kDir},   {"drive", required_argument, nullptr, kDrive},
-    {"help", no_argument, nullptr, kHelp},       {"version", no_argument, nullptr, kVersion},
-    {"html", required_argument, nullptr, kHtml}, {"png", required_argument, nullptr, kPng},
-    {"text", required_argument, nullptr, kText}, {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, kJson},
+    {"format", required_argument, nullptr, kFormat},
+    {"raw", no_argument, nullptr, kRaw},
+    {"yes", no_argument, nullptr, kYes},
+    {"dir", required_argument, nullptr, kDir},
+    {"drive", required_argument, nullptr, kDrive},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"html", required_argument, nullptr, kHtml},
+    {"png", required_argument, nullptr, kPng},
+    {"text", required_argument, nullptr, kText},
+    {"ftn-config", required_argument, nullptr, kFtnConfig},
+    {kFtnSettings[0], required_argument, nullptr, kFtnFirst + 0},
+    {kFtnSettings[1], required_argument, nullptr, kFtnFirst + 1},
+    {kFtnSettings[2], required_argument, nullptr, kFtnFirst + 2},
+    {kFtnSettings[3], required_argument, nullptr, kFtnFirst + 3},
+    {kFtnSettings[4], required_argument, nullptr, kFtnFirst + 4},
+    {kFtnSettings[5], required_argument, nullptr, kFtnFirst + 5},
+    {kFtnSettings[6], required_argument, nullptr, kFtnFirst + 6},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool ParseForm(std::string_view form, OutputForm& out) {
@@ -59,6 +79,10 @@ const char kVekadsUsage[] =
     "  search TEXT        the advertisements holding TEXT in any field, any case\n"
     "  delete N...        removes advertisements from both files of all advertisements\n"
     "  export             publishes them, newest first: --html, --png, --text (any of them)\n"
+    "  ftn export         the advertisements stored since the last export, as echomail in\n"
+    "                     one packet in binkd's outbound for the hub\n"
+    "  ftn import         the advertisements of the packets in binkd's inbound, stored as\n"
+    "                     the door stores them\n"
     "\n"
     "Options:\n"
     "      --json         list, search: one JSON array, every field as typed and plain\n"
@@ -70,6 +94,9 @@ const char kVekadsUsage[] =
     "      --text=FILE    export: the ASCII list\n"
     "      --dir=DIR      the node directory\n"
     "      --drive=C:DIR  DOS drive C: in VEKBBS.DAT is the directory DIR (once per letter)\n"
+    "      --ftn-config=FILE  ftn: the settings, in place of the node's vekads.ftn\n"
+    "      --address=Z:N/F, --hub=Z:N/F, --area=TAG, --password=PW, --inbound=DIR,\n"
+    "      --outbound=DIR, --origin=TEXT  ftn: each setting of vekads.ftn\n"
     "      --help         this text\n"
     "      --version      the version\n";
 
@@ -121,10 +148,17 @@ bool ParseVekadsOptions(int argc, char** argv, VekadsOptions& options, std::stri
       case kVersion:
         options.Version = true;
         break;
+      case kFtnConfig:
+        options.FtnConfig = optarg;
+        break;
       case ':':
         error = given + ": needs a value (" + given + "=...)";
         return false;
       default:
+        if (found >= kFtnFirst && found < kFtnFirst + static_cast<int>(std::size(kFtnSettings))) {
+          options.FtnSettings.emplace_back(kFtnSettings[found - kFtnFirst], optarg);
+          break;
+        }
         error = given + ": no such option (see vekads --help)";
         return false;
     }

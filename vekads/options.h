@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek {
@@ -10,7 +11,7 @@ namespace vek {
 enum class OutputForm { kText, kTsv, kJson };
 
 struct VekadsOptions {
-  std::string Command;                // list, show, search, delete, export
+  std::string Command;                // list, show, search, delete, export, ftn
   std::vector<std::string> Operands;  // what follows the command
   OutputForm Form = OutputForm::kText;
   bool Raw = false;  // show: the stored bytes
@@ -22,6 +23,10 @@ struct VekadsOptions {
   std::string HtmlFile;                // export --html: the web page
   std::string PictureDirectory;        // export --png: the pictures
   std::string TextFile;                // export --text: the ASCII list
+  std::string FtnConfig;               // ftn: --ftn-config, in place of the node's vekads.ftn
+  // ftn: --address, --hub, --area, --password, --inbound, --outbound, --origin, as the
+  // keywords of vekads.ftn, in the order given.
+  std::vector<std::pair<std::string, std::string>> FtnSettings;
 };
 
 // False, with one line in error, when the command line is malformed.

@@ -32,7 +32,7 @@ struct Command {
 // Every command in one table; a new one is a row and its Run.
 constexpr Command kCommands[] = {
     {"list", RunList},     {"show", RunShow},     {"search", RunSearch},
-    {"delete", RunDelete}, {"export", RunExport},
+    {"delete", RunDelete}, {"export", RunExport}, {"ftn", RunFtn},
 };
 
 const Command* FindCommand(std::string_view name) {
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const Command* command = FindCommand(options.Command);
   if (command == nullptr) {
     SayError(options.Command.empty()
-                 ? "which command? list, show, search, delete or export (see vekads --help)"
+                 ? "which command? list, show, search, delete, export or ftn (see vekads --help)"
                  : "\"" + options.Command + "\" is no command (see vekads --help)");
     return 2;
   }

@@ -67,57 +67,6 @@ void ShowReview(const Advertisement& ad) {
   ConsoleWriteLine(" ");
 }
 
-// A name from a drop file may hold control characters, which a sysop's terminal would obey
-// when the log is shown; they are logged as ".", as the line input shows typed ones.
-std::string WithoutControls(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '.';
-  }
-  return shown;
-}
-
-void AppendLogLine(TextFile& log, std::string_view bbs_name) {
-  log.BeginBlock();
-  log.WriteLine(WithoutControls(DoorApp.CallerFullName) + " : " + std::string(bbs_name));
-  log.EndBlock();
-}
-
-// Every file is open and locked before any is written, and what is written counts only once
-// all of it is: a store that fails, or waits in vain for another node, leaves the files as
-// they were. Holding the locks to the end keeps another node's store from coming between two
-// of ours, so the two last-advertisement files always show the same one. What a store
-// killed part way left is put back, from its journal, before anything is written.
-void Store(const Advertisement& ad, AdvertisementFiles& files) {
-  Advertisement plain;
-  for (size_t field = 0; field < kFields; ++field) plain[field] = StripCodes(ad[field]);
-
-  files.LastAscii.RewriteInPlace();
-  files.LastAnsi.RewriteInPlace();
-  for (TextFile* file : files.Stored()) file->Lock(EndCallIfDue);
-  // Earlier versions wrote the last-advertisement files beside their names and renamed them
-  // into place; one killed meanwhile left its file there for good.
-  for (const TextFile* file : {&files.LastAscii, &files.LastAnsi}) DeleteLeftovers(file->Name());
-  if (const uint16_t error = files.Journal.Recover(files.Stored()); error != 0) RunError(error);
-  for (TextFile* file : files.Stored()) file->Journal(&files.Journal);
-
-  files.AllAscii.BeginBlock();
-  WriteAsciiBlock(files.AllAscii, plain);
-  files.AllAscii.EndBlock();
-  files.AllAnsi.BeginBlock();
-  WriteAnsiBlock(files.AllAnsi, ad, plain[kOtherInformation]);
-  files.AllAnsi.EndBlock();
-  AppendLogLine(files.Log, ad[kBbsName]);
-  WriteAsciiBlock(files.LastAscii, plain);
-  files.LastAscii.Flush();
-  WriteAnsiBlock(files.LastAnsi, ad, ad[kOtherInformation]);
-  files.LastAnsi.Flush();
-  AppendLogLine(files.Log, plain[kBbsName]);
-
-  if (const uint16_t error = files.Journal.Commit(); error != 0) RunError(error);
-  for (TextFile* file : files.Stored()) file->Unlock();
-}
-
 }  // namespace
 
 void PutBackKilledStore() {
@@ -137,7 +86,7 @@ void AddAdvertisement() {
     ShowReview(ad);
     const char answer = ConsoleReadKey();
     if (answer == 'Y' || answer == 'y') {
-      Store(ad, files);
+      StoreAdvertisements(files, {{ad, LoggedCallerName(DoorApp.CallerFullName)}}, EndCallIfDue);
       break;
     }
     if (answer == 'A' || answer == 'a') break;
