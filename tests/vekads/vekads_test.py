@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 from checks import check, summary  # noqa: E402
 from store_faults_test import FIELDS, Door  # noqa: E402
-from stored_ads import (LABELS, SAUCE, STARS, STORED, WHITE, make_node, read,  # noqa: E402
+from stored_ads import (LABELS, SAUCE, STARS, STORED, WHITE, blocks, make_node, read,  # noqa: E402
                         snapshot, untouched, write)
 
 CODES = {"1": "0;34", "2": "0;32", "3": "0;36", "4": "0;31", "5": "0;35", "6": "0;33",
@@ -84,19 +84,6 @@ def run(vekads, node, *args, stdin=subprocess.DEVNULL):
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
 
-def names_in(text, ansi):
-    """The BBS names of a file of advertisements the door wrote, every block checked whole."""
-    assert text == "" or text.endswith("\r\n"), f"a line is cut: {text[-60:]!r}"
-    lines = text.split("\r\n")[:-1]
-    assert len(lines) % 9 == 0, f"{len(lines)} lines is no number of blocks"
-    names = []
-    for start in range(0, len(lines), 9):
-        block = lines[start:start + 9]
-        assert block[:3] == [" ", STARS, " "], f"block head {block[:3]!r}"
-        for line, label in zip(block[3:], LABELS):
-            assert line.startswith((WHITE if ansi else "") + label), f"line {line!r}"
-        names.append(block[3][len((WHITE if ansi else "") + LABELS[0]):])
-    return names
 
 
 def stored(node):
@@ -105,10 +92,10 @@ def stored(node):
     ansi = read(node, "ALLADS.ANS")
     mark = ansi.find("\x1a")
     assert mark >= 0 and ansi[mark:] == SAUCE, f"the drawing's end lost: {ansi[-20:]!r}"
-    names = names_in(read(node, "ALLADS.ASC"), False)
-    assert names_in(ansi[:mark], True) == names, "the two files of all advertisements differ"
+    names = blocks(read(node, "ALLADS.ASC"), False)
+    assert blocks(ansi[:mark], True) == names, "the two files of all advertisements differ"
     for name in ("LASTAD.ASC", "LASTAD.ANS"):
-        assert names_in(read(node, name), name.endswith("ANS")) == names[-1:], \
+        assert blocks(read(node, name), name.endswith("ANS")) == names[-1:], \
             f"{name} is not the newest of {names[-3:]}"
     return names
 
