@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/console_client.h"
 #include "host/host_options.h"
 #include "host/real_host.h"
 #include "host/start_paths.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 2;
   }
+  // The install program is the sysop's own at the console: it offers none.
+  if (name == "vekinst") options.Console = "off";
+  if (options.Attach) return vek::RunConsoleClient(options);
   if (!vek::PrepareStartPaths(options, error)) {
     std::fprintf(stderr, "vekbbs: %s\n", error.c_str());
     return 1;
@@ -34,10 +38,12 @@ int main(int argc, char** argv) {
     code = vek::RunProgram(vek::ProgramBody, options.ProgramArguments);
   } catch (const std::exception& failure) {
     // Not the program's own end: put the terminal back before saying what went wrong.
+    host.Ended(255);
     host.Finish();
     std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
     return 255;
   }
+  host.Ended(code);
   host.Finish();
   return code;
 }

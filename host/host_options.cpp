@@ -79,7 +79,35 @@ struct PathOption {
 constexpr PathOption kPathOptions[] = {
     {"--screen-log=", &HostOptions::ScreenLog},
     {"--dir=", &HostOptions::Directory},
+    {"--console=", &HostOptions::Console},
 };
+
+// --attach, --attach=N and --watch=N: the run is a console of another door.
+bool ParseAttachOption(std::string_view argument, HostOptions& out, std::string& error,
+                       bool& handled) {
+  constexpr std::string_view kAttach = "--attach";
+  constexpr std::string_view kWatch = "--watch";
+  const bool watch = argument.starts_with(kWatch);
+  handled = watch || argument.starts_with(kAttach);
+  if (!handled) return true;
+  const std::string_view rest = argument.substr(watch ? kWatch.size() : kAttach.size());
+  if (!rest.empty() && (rest[0] != '=' || rest.size() == 1)) {
+    error = std::string(argument) + ": name the node (--attach=1, --watch=1)";
+    return false;
+  }
+  if (watch && rest.empty()) {
+    error = std::string(argument) + ": --watch names the node (--watch=1)";
+    return false;
+  }
+  if (out.Attach) {
+    error = std::string(argument) + ": one --attach or --watch at a time";
+    return false;
+  }
+  out.Attach = true;
+  out.Watch = watch;
+  out.AttachTo = rest.empty() ? "" : std::string(rest.substr(1));
+  return true;
+}
 
 // Gives false with error set when the argument is malformed; handled says whether it was one
 // of these options at all.
@@ -142,6 +170,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
     if (argv[i] == nullptr) continue;
     const std::string_view argument = argv[i];
     bool handled = false;
+    if (!ParseAttachOption(argument, out, error, handled)) return false;
+    if (handled) continue;
     if (!ParseWordOption(argument, out, error, handled)) return false;
     if (handled) continue;
     if (argument.starts_with(kComPrefix)) {

@@ -9,6 +9,8 @@
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --console=off | PATH                no sysop's console, or its socket at PATH
+//   --attach[=N | PATH], --watch=N      be the sysop's console of a running door instead
 //
 // --dropfile=PATH is the door's own and stays among its arguments.
 #pragma once
@@ -25,6 +27,10 @@ struct HostOptions {
   bool Utf8 = false;
   std::string ScreenLog;
   std::string Directory;
+  std::string Console;  // empty: the console in its usual place
+  bool Attach = false;  // --attach or --watch: this run is a console
+  bool Watch = false;
+  std::string AttachTo;                       // the node or socket named, or empty
   std::map<int, std::string> ComWires;        // COM number -> wire, as written
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first

@@ -128,6 +128,9 @@ void RealHost::Start() {
   InstallSignalHandlers();
   SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+  std::string note;
+  console_.Open(options_, note);
+  if (const int log = ScreenLogTarget(); !note.empty() && log >= 0) WriteLogLine(log, note);
   view_pending_ = true;
   last_input_poll_ns_ = last_view_ns_ = MonotonicNs();
 }
@@ -139,7 +142,17 @@ void RealHost::StartViewOnce() {
   if (view_.Running()) view_.Refresh(Video);
 }
 
+void RealHost::Ended(int exit_code) {
+  console_.End(Video, exit_code);
+}
+
+void RealHost::RefreshViews() {
+  view_.Refresh(Video);
+  console_.Refresh(Video);
+}
+
 void RealHost::Finish() {
+  console_.Close();
   CloseWires();
   if (!started_) return;
   started_ = false;
@@ -211,12 +224,13 @@ bool RealHost::CollectInput() {
 
 void RealHost::CollectKeys() {
   for (const uint16_t key : view_.ReadKeys()) pending_keys_.push_back(key);
+  console_.Service(Video, pending_keys_);
 }
 
 // Sleeps until timeout passes, a key or a byte arrives, a wire can take what waits for it,
 // or a signal comes.
 bool RealHost::Wait(const timespec& timeout) {
-  pollfd fds[1 + kPorts * FdWire::kMaxPollFds];
+  pollfd fds[1 + kPorts * FdWire::kMaxPollFds + ConsoleServer::kMaxPollFds];
   size_t count = 0;
   const bool watch_terminal = view_.Running();
   if (watch_terminal) fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
@@ -227,6 +241,9 @@ bool RealHost::Wait(const timespec& timeout) {
     used[i] = wires_[i] != nullptr ? wires_[i]->PollFds(fds + count) : 0;
     count += used[i];
   }
+  const size_t console_first = count;
+  const size_t console_used = console_.PollFds(fds + count, pending_keys_.size());
+  count += console_used;
   const int ready = ppoll(count > 0 ? fds : nullptr, count, &timeout, nullptr);
   // A signal broke the wait (a stop, a resized terminal): something may have happened.
   if (ready < 0) return true;
@@ -237,6 +254,7 @@ bool RealHost::Wait(const timespec& timeout) {
   }
   for (int i = 0; i < kPorts; ++i)
     if (used[i] > 0) wires_[i]->TakePollResult(fds + first[i], used[i]);
+  console_.TakePollResult(fds + console_first, console_used);
   return true;
 }
 
@@ -367,7 +385,7 @@ void RealHost::LineShown(int row) {
 void RealHost::Idle() {
   StartViewOnce();
   CheckStopRequest();
-  view_.Refresh(Video);
+  RefreshViews();
   const IdleSchedule::Wait wait = schedule_.NextIdle();
   if (wait == IdleSchedule::Wait::None) {
     CollectInput();
@@ -382,7 +400,7 @@ void RealHost::Idle() {
 // Not the door's idle call, and not under its rule: the machine waits for what it asked.
 void RealHost::WaitForWire(uint32_t at_most_milliseconds) {
   CheckStopRequest();
-  view_.Refresh(Video);
+  RefreshViews();
   last_input_poll_ns_ = MonotonicNs();
   if (CollectInput()) return;
   // A wire that refused bytes and has room again now that it was pumped: no need to wait.
@@ -418,7 +436,7 @@ void RealHost::Poll() {
   CollectInput();
   if (now - last_view_ns_ < kViewIntervalNs) return;
   last_view_ns_ = now;
-  view_.Refresh(Video);
+  RefreshViews();
 }
 
 // Pauses one after another (a loop that polls and pauses) keep to the clock: how late the
@@ -433,7 +451,7 @@ void RealHost::Delay(uint32_t milliseconds) {
   int64_t now = start;
   for (;;) {
     CheckStopRequest();
-    view_.Refresh(Video);
+    RefreshViews();
     CollectInput();
     now = MonotonicNs();
     if (now >= deadline) break;
