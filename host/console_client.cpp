@@ -65,7 +65,11 @@ std::string Receive(int fd, int wait_ms) {
   return message;
 }
 
-bool Ask(int fd, ConsoleKind kind) {
+// After the door's hello; a refusal is given back in refusal.
+bool Ask(int fd, ConsoleKind kind, std::string& refusal) {
+  const std::string greeting = Receive(fd, kAnswerWaitMs);
+  if (KindOf(greeting) == ConsoleKind::Refused) refusal = greeting.substr(1);
+  if (KindOf(greeting) != ConsoleKind::Hello) return false;
   const char request = static_cast<char>(kind);
   return send(fd, &request, 1, MSG_NOSIGNAL) == 1;
 }
@@ -75,8 +79,9 @@ std::optional<Door> Look(const std::string& path) {
   const int fd = Connect(path, error);
   if (fd < 0) return std::nullopt;  // a killed door's socket, or not ours
   Door door{path, {}};
+  std::string refusal;
   const bool answered =
-      Ask(fd, ConsoleKind::List) && DecodeFacts(Receive(fd, kAnswerWaitMs), door.Facts);
+      Ask(fd, ConsoleKind::List, refusal) && DecodeFacts(Receive(fd, kAnswerWaitMs), door.Facts);
   close(fd);
   if (!answered) return std::nullopt;
   return door;
@@ -240,10 +245,12 @@ int AttachTo(const std::string& path, bool watch) {
     return 1;
   }
   ConsoleFacts facts;
-  const std::string answer =
-      Ask(fd, watch ? ConsoleKind::Watch : ConsoleKind::Attach) ? Receive(fd, kAnswerWaitMs) : "";
-  if (KindOf(answer) == ConsoleKind::Refused) {
-    std::fprintf(stderr, "%s\n", answer.substr(1).c_str());
+  std::string refusal;
+  const std::string answer = Ask(fd, watch ? ConsoleKind::Watch : ConsoleKind::Attach, refusal)
+                                 ? Receive(fd, kAnswerWaitMs)
+                                 : "";
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
     close(fd);
     return 1;
   }

@@ -1,5 +1,7 @@
 // What a door's console socket carries, one message a packet (SOCK_SEQPACKET), its kind the
-// first byte. The console asks once (attach, watch or list); the door answers with its facts,
+// first byte. The door speaks first, a hello or a refusal (so that a refused console has sent
+// nothing the door's close could reset). The console then asks once (attach, watch or list);
+// the door answers with its facts,
 // then sends its screen whenever it changes and, at its end, its exit code; a steering console
 // sends the sysop's keys as BIOS key codes.
 #pragma once
@@ -21,7 +23,8 @@ enum class ConsoleKind : char {
   Facts = 'I',    // door: what the listing shows, and the console's role
   Screen = 'S',   // door: the whole local screen
   End = 'E',      // door: it ended, with this exit code
-  Refused = 'R',  // door: one line, then it closes
+  Hello = 'H',    // door: at once, to a console it takes
+  Refused = 'R',  // door: at once, one line, then it closes
 };
 
 // Larger than any message either side sends; a longer one is junk.

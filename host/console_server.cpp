@@ -235,6 +235,11 @@ void ConsoleServer::Accept() {
       close(fd);
       continue;
     }
+    const char hello = static_cast<char>(ConsoleKind::Hello);
+    if (send(fd, &hello, 1, MSG_DONTWAIT | MSG_NOSIGNAL) != 1) {
+      close(fd);
+      continue;
+    }
     consoles_.push_back(console);
   }
 }
