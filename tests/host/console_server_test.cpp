@@ -341,6 +341,21 @@ TEST_F(ConsoleServerTest, AKilledDoorsSocketIsReplacedAndALiveOnesIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::exists(options_.Console)) << "the first door's socket was taken";
 }
 
+// A door whose socket someone removed and another door made again leaves the new one be.
+TEST_F(ConsoleServerTest, ADoorRemovesOnlyTheSocketItMade) {
+  Open();
+  std::filesystem::remove(options_.Console);
+  ConsoleServer second;
+  std::string note;
+  second.Open(options_, note);
+  ASSERT_TRUE(second.Offered()) << note;
+  EXPECT_EQ(second.Path(), options_.Console);
+  server_.Close();
+  EXPECT_TRUE(std::filesystem::exists(options_.Console));
+  second.Close();
+  EXPECT_FALSE(std::filesystem::exists(options_.Console));
+}
+
 TEST_F(ConsoleServerTest, WhereNoConsoleCanBeTheDoorSaysWhyInOneLineAndRunsWithout) {
   struct Case {
     const char* Name;
