@@ -62,6 +62,9 @@ bench: build
 	python3 bench/door_probe.py idle $(BUILD)/vekbbs 10 fossil
 	python3 bench/door_probe.py hangup $(BUILD)/vekbbs 250
 	python3 bench/hostile_memory.py $(BUILD)/vekbbs 10
+	python3 bench/console_probe.py idle $(BUILD)/vekbbs 10
+	python3 bench/console_probe.py latency $(BUILD)/vekbbs 1000
+	python3 bench/console_probe.py doors $(BUILD)/vekbbs 250
 
 # A Debian package of a release build made as a packager makes it (warnings stay warnings:
 # GCC 12 at -O3 finds a -Wrestrict false positive in libstdc++ string code in the tests).

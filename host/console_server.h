@@ -87,7 +87,6 @@ class ConsoleServer {
   std::vector<Console> consoles_;
   size_t attached_ = 0;
   VideoMemory sent_{};
-  bool ended_ = false;
 };
 
 }  // namespace vek
