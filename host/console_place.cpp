@@ -62,7 +62,8 @@ bool ConsoleDirectory(std::string& directory, std::string& error) {
   return PrepareConsoleDirectory(directory, error);
 }
 
-int ConsoleNode(const std::vector<std::string>& arguments) {
+int ConsoleNode(const std::vector<std::string>& arguments, bool& given) {
+  given = false;
   int node = 1;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -73,6 +74,7 @@ int ConsoleNode(const std::vector<std::string>& arguments) {
     if (value.empty() || !std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     node = std::max(1, std::atoi(value.c_str()));
+    given = true;
   }
   return node;
 }

@@ -15,8 +15,8 @@ bool ConsoleDirectory(std::string& directory, std::string& error);
 bool PrepareConsoleDirectory(const std::string& path, std::string& error);
 
 // The node a console is named after: the last /M<n> switch of the door's arguments when it
-// is a number, else 1.
-int ConsoleNode(const std::vector<std::string>& arguments);
+// is a number (given then says so), else 1.
+int ConsoleNode(const std::vector<std::string>& arguments, bool& given);
 
 std::string ConsoleSocketName(int node);
 // The name a second live door of the same node takes: node1.sock -> node1-4242.sock.

@@ -22,6 +22,7 @@ constexpr int kBacklog = 8;
 constexpr int64_t kAcceptIntervalNs = 100'000'000;
 constexpr int kStatusRow = VideoMemory::kRows - 1;
 constexpr char kHelpSeparator[] = "\u2502";  // the F1 help line's separator, as UTF-8
+constexpr char kNodeTitle[] = " - Node ";
 
 int64_t MonotonicNs() {
   timespec now{};
@@ -110,7 +111,8 @@ ConsoleServer::~ConsoleServer() {
 void ConsoleServer::Open(const HostOptions& options, std::string& note) {
   note.clear();
   if (options.Console == "off" || Offered()) return;
-  node_ = ConsoleNode(options.ProgramArguments);
+  bool node_given = false;
+  node_ = ConsoleNode(options.ProgramArguments, node_given);
   bbs_type_ = DropFileName(options.ProgramArguments);
   wire_ = WireText(options);
   since_ = LocalTime();
@@ -124,6 +126,8 @@ void ConsoleServer::Open(const HostOptions& options, std::string& note) {
       return;
     }
     path_ = directory + "/" + ConsoleSocketName(node_);
+    directory_ = directory;
+    follow_status_row_ = !node_given;
   }
   if (!Bind(note)) {
     path_.clear();
@@ -244,8 +248,33 @@ void ConsoleServer::Accept() {
   }
 }
 
+// The title on the status row ends in the node the door took from its drop file.
+void ConsoleServer::FollowStatusRow(const VideoMemory& video) {
+  const VideoCell* row = video.Cells[kStatusRow];
+  if (std::equal(row, row + VideoMemory::kColumns, followed_row_)) return;
+  std::copy(row, row + VideoMemory::kColumns, followed_row_);
+  const std::string text = ScreenRowText(video, kStatusRow);
+  const size_t at = text.find(kNodeTitle);
+  if (at == std::string::npos) return;
+  const int node = std::atoi(text.c_str() + at + std::strlen(kNodeTitle));
+  if (node <= 0) return;
+  follow_status_row_ = false;
+  if (node == node_) return;
+  const std::string renamed = directory_ + "/" + ConsoleSocketName(node);
+  struct stat found {};
+  if (lstat(renamed.c_str(), &found) == 0) {
+    if (!S_ISSOCK(found.st_mode) || Answers(renamed)) return;  // that node's door keeps it
+    unlink(renamed.c_str());
+  }
+  if (rename(path_.c_str(), renamed.c_str()) != 0) return;
+  path_ = renamed;
+  node_ = node;
+}
+
 bool ConsoleServer::Service(const VideoMemory& video, std::deque<uint16_t>& keys) {
   if (listener_ < 0) return false;
+  if (follow_status_row_) [[unlikely]]
+    FollowStatusRow(video);
   const int64_t now = MonotonicNs();
   if (listener_ready_ || now - last_accept_ns_ >= kAcceptIntervalNs) {
     listener_ready_ = false;

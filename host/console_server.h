@@ -71,6 +71,7 @@ class ConsoleServer {
             std::deque<uint16_t>& keys, bool& keys_came);
   bool Send(Console& console, const std::string& message);
   ConsoleFacts Facts(const VideoMemory& video) const;
+  void FollowStatusRow(const VideoMemory& video);
   std::string Holder() const;
   void Drop(size_t index);
   void DropClosed();
@@ -79,6 +80,10 @@ class ConsoleServer {
   std::string path_;
   ino_t inode_ = 0;
   int node_ = 1;
+  // Without /M the node comes from the drop file: the socket is named after the status row's.
+  bool follow_status_row_ = false;
+  std::string directory_;
+  VideoCell followed_row_[VideoMemory::kColumns] = {};
   std::string bbs_type_;
   std::string wire_;
   std::string since_;

@@ -20,22 +20,25 @@ TEST(ConsolePlaceTest, TheNodeIsTheLastNumericMSwitch) {
   struct Case {
     std::vector<std::string> Arguments;
     int Node;
+    bool Given;
   };
   const Case cases[] = {
-      {{"vekbbs"}, 1},
-      {{"vekbbs", "/M3"}, 3},
-      {{"vekbbs", "/m12"}, 12},
-      {{"vekbbs", "/M123"}, 12},  // the door keeps two characters
-      {{"vekbbs", "/M2", "/M5"}, 5},
-      {{"vekbbs", "/MX"}, 1},
-      {{"vekbbs", "/M0"}, 1},
-      {{"vekbbs", "/M"}, 1},
-      {{"/M7"}, 1},  // the program's own name is no switch
-      {{"vekbbs", "--dir=/M4", "/L"}, 1},
+      {{"vekbbs"}, 1, false},
+      {{"vekbbs", "/M3"}, 3, true},
+      {{"vekbbs", "/m12"}, 12, true},
+      {{"vekbbs", "/M123"}, 12, true},  // the door keeps two characters
+      {{"vekbbs", "/M2", "/M5"}, 5, true},
+      {{"vekbbs", "/MX"}, 1, false},
+      {{"vekbbs", "/M0"}, 1, true},
+      {{"vekbbs", "/M"}, 1, false},
+      {{"/M7"}, 1, false},  // the program's own name is no switch
+      {{"vekbbs", "--dir=/M4", "/L"}, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments.back());
-    EXPECT_EQ(ConsoleNode(c.Arguments), c.Node);
+    bool given = !c.Given;
+    EXPECT_EQ(ConsoleNode(c.Arguments, given), c.Node);
+    EXPECT_EQ(given, c.Given);
   }
 }
 

@@ -388,6 +388,57 @@ TEST_F(ConsoleServerTest, WhereNoConsoleCanBeTheDoorSaysWhyInOneLineAndRunsWitho
   EXPECT_EQ(scratch_.ReadFile("plain"), "not a socket");
 }
 
+// Without /M the door's node is the drop file's, which the status row shows once the door is
+// up: the socket takes its name, unless a live door of that node holds it.
+TEST_F(ConsoleServerTest, WithoutAnMSwitchTheSocketTakesTheNodeOnTheStatusRow) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", scratch_.Root().c_str(), 1);
+  options_.Console.clear();
+  const std::string directory = scratch_.Root().string() + "/vekbbs";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool SeventhTaken;  // a live door holds node7.sock
+    std::string Path;
+  };
+  const Case cases[] = {
+      {"no switch", {"vekbbs", "--dropfile=DOOR.SYS"}, false, directory + "/node7.sock"},
+      {"an /M switch", {"vekbbs", "/M2"}, false, directory + "/node2.sock"},
+      {"node 7 taken", {"vekbbs"}, true, directory + "/node1.sock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ConsoleServer seventh;
+    if (c.SeventhTaken) {
+      HostOptions other = options_;
+      other.ProgramArguments = {"vekbbs", "/M7"};
+      std::string note;
+      seventh.Open(other, note);
+      ASSERT_TRUE(seventh.Offered()) << note;
+    }
+    options_.ProgramArguments = c.Arguments;
+    ConsoleServer server;
+    std::string note;
+    server.Open(options_, note);
+    ASSERT_TRUE(server.Offered()) << note;
+    video_ = VideoMemory{};
+    server.Service(video_, keys_);
+    WriteStatusRow(
+        "JOE CALLER              Vek-BBS - Version 2.00 - Node 7                  59:60");
+    server.Service(video_, keys_);
+    EXPECT_EQ(server.Path(), c.Path);
+    EXPECT_TRUE(std::filesystem::exists(c.Path));
+    server.Close();
+    EXPECT_FALSE(std::filesystem::exists(c.Path));
+  }
+  if (saved != nullptr) {
+    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
 TEST_F(ConsoleServerTest, OffMeansNoSocketAndNothingToSay) {
   options_.Console = "off";
   std::string note;
