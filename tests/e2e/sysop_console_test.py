@@ -193,20 +193,30 @@ def attach_and_steer(scene, results):
 
 
 def junk_keys(scene, caller, results):
-    """Half key sequences and a flood into the steering console, at the menu: keys the menu
-    ignores, so nothing may change."""
+    """Half key sequences, junk bytes and a flood of keys the menu has no use for, into the
+    steering console at the menu, and junk on the socket itself: nothing may change but what
+    those keys do (a key the menu does not know draws the menu again)."""
     panes = scene.panes
     caller_before = panes.screen(caller)
     panes.type("sysop", "\x1b[1;")
     panes.type("sysop", "\x1bO")
-    panes.type("sysop", "x" * 3000)
     panes.type("sysop", "\x1b[")
+    panes.type("sysop", "\x7f\x01\x1b\x1b\u00e9\u2500x")
+    # Extended keys without a use do nothing at a prompt: a flood of them, in bursts.
+    for _ in range(10):
+        panes.keys("sysop", *(["F3", "F9", "Up", "Home", "PageDown", "IC"] * 50))
     raw_junk(scene)
-    time.sleep(2)
-    shown = panes.screen("sysop")
-    check(results, "junk keys and socket junk leave the door at its menu",
-          MENU in shown and door_processes(scene.door_dir) and
-          panes.screen(caller) == caller_before, f"\n{shown}")
+
+    def settled():
+        shown = panes.screen("sysop")
+        return MENU in shown and panes.screen(caller) == caller_before and shown
+    try:
+        shown = wait_for(settled, "the menu as it was", TIMEOUT)
+        check(results, "junk keys and socket junk leave the door at its menu",
+              door_processes(scene.door_dir), f"\n{shown}")
+    except AssertionError as failure:
+        check(results, "junk keys and socket junk leave the door at its menu", False,
+              f"{failure}\n{panes.screen('sysop')}\n{panes.screen(caller)}")
 
 
 def raw_junk(scene):
