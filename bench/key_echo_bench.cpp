@@ -17,6 +17,7 @@
 #include "host/real_host.h"
 #include "machine/per_run.h"
 #include "runtime/program.h"
+#include "tests/support/wire_address.h"
 
 namespace vek {
 namespace {
@@ -63,7 +64,7 @@ void BM_KeyEchoAtReadLine(benchmark::State& state) {
   SocketPair pair;
   HostOptions options;
   options.Headless = true;
-  options.ComWires[1] = "fd:" + std::to_string(pair.fds[0]);
+  options.ComWires[1] = WireOf("fd:" + std::to_string(pair.fds[0]));
   std::thread door([&] {
     StartRun();
     RealHost host(options);

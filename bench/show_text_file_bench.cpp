@@ -25,6 +25,7 @@
 #include "machine/per_run.h"
 #include "runtime/program.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wire_address.h"
 
 namespace vek {
 namespace {
@@ -123,7 +124,7 @@ void BM_ShowTextFileToSocket(benchmark::State& state) {
   StartRun();
   HostOptions options;
   options.Headless = true;
-  options.ComWires[1] = "fd:" + std::to_string(pair.fds[0]);
+  options.ComWires[1] = WireOf("fd:" + std::to_string(pair.fds[0]));
   uint64_t expected = 0;
   double cpu = 0;
   {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "door/base/door_context.h"
+#include "door/console/input.h"
 #include "host/test/test_host.h"
 #include "runtime/crt.h"
 #include "tests/support/comm_line.h"
@@ -38,7 +39,7 @@ inline void StartFuzzConsole(const FuzzConsole& setup) {
   Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
   Door.StatusForeground = 7;
   Door.StatusBackground = 1;
-  Door.CommandStackingEnabled = setup.Stacking;
+  Input.CommandStackingEnabled = setup.Stacking;
   Door.StatusLineEnabled = setup.StatusLine;
   Door.DisplayMode = static_cast<vek::DisplayMode>(setup.DisplayMode);
   Door.TimeAllowed = 5;

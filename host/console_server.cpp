@@ -95,7 +95,7 @@ std::string DropFileName(const std::vector<std::string>& arguments) {
 std::string WireText(const HostOptions& options) {
   std::string text;
   for (const auto& [port, wire] : options.ComWires)
-    text += (text.empty() ? "" : " ") + ("com" + std::to_string(port) + "=" + wire);
+    text += (text.empty() ? "" : " ") + ("com" + std::to_string(port) + "=" + wire.Text);
   if (text.empty()) text = "local";
   if (options.Telnet) text += " telnet";
   if (options.Utf8) text += " utf8";

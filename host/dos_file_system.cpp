@@ -135,13 +135,39 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
 }
 
-// The mode a file made to replace `path` takes: the old file's, or a new file's.
-mode_t ModeFor(const std::string& path) {
+// A file made to replace `path` takes the old file's owner and mode, as a file rewritten in
+// place keeps them; a new name gets a new file's mode.
+void TakeOwnerAndMode(int fd, const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  if (stat(path.c_str(), &info) != 0) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return;
+  }
+  if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+    // Only root gives a file away; the group goes where this program is in it.
+    [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+  }
+  fchmod(fd, info.st_mode & 07777);  // after the owner, whose change drops set-id bits
+}
+
+// As many links in a row as the kernel follows in one name.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file that `path` stands for: each link followed in turn, a relative one from the
+// directory it lies in. A name that is no link is its own file.
+uint16_t FollowLinks(std::string& path) {
+  for (int followed = 0;; ++followed) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    if (followed == kMaxLinksFollowed) return OpenError(ELOOP);
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) return OpenError(error.value());
+    path = target.is_absolute() ? target.string()
+                                : (std::filesystem::path(path).parent_path() / target).string();
+  }
 }
 
 // One try, never a wait: the program decides how long to wait for another program's lock.
@@ -239,6 +265,13 @@ uint16_t PosixDosFileSystem::ResolveForCreate(std::string_view name, std::string
   if (resolved.no_file_part) return kPathNotFound;
   path = resolved.path;
   return 0;
+}
+
+// Where a replacement of `name` is made and put: a link there is followed, so that the file
+// it stands for is replaced and the link stays.
+uint16_t PosixDosFileSystem::ResolveReplaced(std::string_view name, std::string& path) const {
+  if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
+  return FollowLinks(path);
 }
 
 void PosixDosFileSystem::MapDrive(char letter, const std::string& directory) {
@@ -412,7 +445,7 @@ uint16_t PosixDosFileSystem::Unlock(DosHandle handle) {
 uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& handle,
                                           std::string& created) {
   std::string path;
-  if (const uint16_t error = ResolveForCreate(name, path); error != 0) return error;
+  if (const uint16_t error = ResolveReplaced(name, path); error != 0) return error;
   // DOS does not create over a read-only file, so a replacement must not get past one either.
   if (IsReadOnlyFile(path)) return kAccessDenied;
   DeleteLeftovers(name);
@@ -422,16 +455,23 @@ uint16_t PosixDosFileSystem::CreateBeside(std::string_view name, DosHandle& hand
     if (errno == EROFS) return kWriteProtected;
     return OpenError(errno);
   }
-  fchmod(fd, ModeFor(path));
+  TakeOwnerAndMode(fd, path);
   created = pattern;
   handle = AddHandle(fd);
   return 0;
 }
 
-// CreateBeside's names: the file's own and a full stop with six letters or digits after it.
+// CreateBeside's names: the file's own and a full stop with six letters or digits after it,
+// beside the file a link stands for and, where earlier versions made them, beside the link.
 void PosixDosFileSystem::DeleteLeftovers(std::string_view name) {
   std::string path;
   if (ResolveForCreate(name, path) != 0) return;
+  DeleteLeftoversBeside(path);
+  if (std::string target = path; FollowLinks(target) == 0 && target != path)
+    DeleteLeftoversBeside(target);
+}
+
+void PosixDosFileSystem::DeleteLeftoversBeside(const std::string& path) {
   const std::filesystem::path file(path);
   const std::string own = file.filename().string() + ".";
   const std::string directory = file.has_parent_path() ? file.parent_path().string() : ".";
@@ -456,7 +496,7 @@ uint16_t PosixDosFileSystem::Replace(std::string_view from, std::string_view to)
   const ResolvedName source = Resolve(from);
   if (source.error != 0) return source.error;
   std::string target;
-  if (const uint16_t error = ResolveForCreate(to, target); error != 0) return error;
+  if (const uint16_t error = ResolveReplaced(to, target); error != 0) return error;
   if (rename(source.path.c_str(), target.c_str()) != 0) return OpenError(errno);
   return 0;
 }

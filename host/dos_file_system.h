@@ -42,6 +42,8 @@ class PosixDosFileSystem final : public DosFileSystem {
   struct ResolvedName;
   ResolvedName Resolve(std::string_view name) const;
   uint16_t ResolveForCreate(std::string_view name, std::string& path) const;
+  uint16_t ResolveReplaced(std::string_view name, std::string& path) const;
+  void DeleteLeftoversBeside(const std::string& path);
   DosHandle AddHandle(int fd);
   int FdOf(DosHandle handle) const;  // -1 for a handle that is not open
 

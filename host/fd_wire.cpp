@@ -13,12 +13,10 @@
 #include <ctime>
 
 #include "host/handle_wire.h"
-#include "host/socket_wire.h"
 
 namespace vek {
 namespace {
 
-constexpr int kMaxDescriptor = 1 << 20;
 // The device numbers of pseudo-terminal slaves (/dev/pts/N).
 constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
 
@@ -118,47 +116,39 @@ bool WouldBlock(int error) {
 
 }  // namespace
 
-std::unique_ptr<FdWire> FdWire::Open(std::string_view wire, std::string& reason) {
+WireEnds OpenStdioWire(const WireAddress&, std::string& reason) {
+  if (!Usable(STDIN_FILENO, true, false, reason) || !Usable(STDOUT_FILENO, false, true, reason))
+    return {};
+  return WireEnds{STDIN_FILENO, STDOUT_FILENO, false};
+}
+
+WireEnds OpenDescriptorWire(const WireAddress& wire, std::string& reason) {
+  const int fd = wire.Descriptor;
+  if (!Usable(fd, true, true, reason) || !IsLineDescriptor(fd, reason)) return {};
+  return WireEnds{fd, fd, false};
+}
+
+WireEnds OpenTtyWire(const WireAddress& wire, std::string& reason) {
+  // No controlling terminal taken over, and no wait for carrier on open.
+  const int fd = open(wire.Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return {};
+  }
+  return WireEnds{fd, fd, true};
+}
+
+std::unique_ptr<FdWire> FdWire::Open(const WireAddress& wire, std::string& reason) {
   reason.clear();
-  if (wire == "stdio") {
-    if (!Usable(STDIN_FILENO, true, false, reason) || !Usable(STDOUT_FILENO, false, true, reason))
-      return nullptr;
-    return std::unique_ptr<FdWire>(new FdWire(STDIN_FILENO, STDOUT_FILENO, false));
-  }
-  if (wire.starts_with("fd:")) {
-    const std::string_view digits = wire.substr(3);
-    int fd = 0;
-    for (const char c : digits) {
-      if (c < '0' || c > '9' || fd > kMaxDescriptor) {
-        fd = -1;
-        break;
-      }
-      fd = fd * 10 + (c - '0');
-    }
-    if (digits.empty() || fd < 0 || fd > kMaxDescriptor) {
-      reason = "not a descriptor number";
-      return nullptr;
-    }
-    if (!Usable(fd, true, true, reason) || !IsLineDescriptor(fd, reason)) return nullptr;
-    return std::unique_ptr<FdWire>(new FdWire(fd, fd, false));
-  }
-  if (wire.starts_with("tty:") && wire.size() > 4) {
-    const std::string path(wire.substr(4));
-    // No controlling terminal taken over, and no wait for carrier on open.
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      reason = std::strerror(errno);
-      return nullptr;
-    }
-    return std::unique_ptr<FdWire>(new FdWire(fd, fd, true));
-  }
-  if (IsSocketWire(wire)) {
-    const int fd = ConnectSocketWire(wire, reason);
-    if (fd < 0) return nullptr;
-    return std::unique_ptr<FdWire>(new FdWire(fd, fd, true));
-  }
-  reason = "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
-  return nullptr;
+  const WireEnds ends = WireKindOf(wire.Kind).Open(wire, reason);
+  if (ends.Read < 0) return nullptr;
+  return std::unique_ptr<FdWire>(new FdWire(ends.Read, ends.Write, ends.Owned));
+}
+
+std::unique_ptr<FdWire> FdWire::Open(std::string_view text, std::string& reason) {
+  const std::optional<WireAddress> wire = ReadWireAddress(text, reason);
+  if (!wire) return nullptr;
+  return Open(*wire, reason);
 }
 
 std::unique_ptr<FdWire> FdWire::WithoutFarEnd() {

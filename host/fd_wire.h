@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/wire_address.h"
 #include "machine/byte_ring.h"
 #include "machine/com_wire.h"
 
@@ -28,8 +29,9 @@ class FdWire final : public ComWire {
   static constexpr size_t kTransmitBufferSize = 1024;
   static constexpr size_t kMaxPollFds = 2;
 
-  // Opens a wire as written on the command line: "tty:PATH", "fd:N", "stdio",
-  // "tcp:HOST:PORT" or "unix:PATH". Gives nullptr and why when it cannot be used.
+  // Opens the wire by its kind's opener. Gives nullptr and why when it cannot be used.
+  static std::unique_ptr<FdWire> Open(const WireAddress& wire, std::string& reason);
+  // The same for a wire as written ("tty:PATH", "fd:N", ...), or why it is none.
   static std::unique_ptr<FdWire> Open(std::string_view wire, std::string& reason);
   // A wire whose far end is gone from the start: no carrier, nothing arrives, and whatever
   // is sent is dropped.

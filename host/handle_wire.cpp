@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace vek {
 
-std::string WireForHandle(int32_t handle) {
-  if (handle <= 0 || fcntl(handle, F_GETFD) == -1) return "stdio";
-  return "fd:" + std::to_string(handle);
+WireAddress WireForHandle(int32_t handle) {
+  std::string reason;
+  std::optional<WireAddress> wire;
+  if (handle > 0 && fcntl(handle, F_GETFD) != -1)
+    wire = ReadWireAddress("fd:" + std::to_string(handle), reason);
+  return wire ? *wire : *ReadWireAddress("stdio", reason);
 }
 
 bool IsLineDescriptor(int fd, std::string& reason) {

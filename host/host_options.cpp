@@ -1,36 +1,16 @@
 #include "host/host_options.h"
 
+#include <optional>
 #include <string_view>
-
-#include "host/socket_wire.h"
+#include <utility>
 
 namespace vek {
 namespace {
 
 constexpr std::string_view kComPrefix = "--com";
-constexpr std::string_view kWireForms =
-    "a wire is tty:PATH, fd:N, stdio, tcp:HOST:PORT or unix:PATH";
 constexpr std::string_view kDrivePrefix = "--drive";
 constexpr std::string_view kDriveForm =
     "a drive is a letter, a colon and a directory (--drive=C:/srv/bbs)";
-constexpr int kMaxDescriptor = 1 << 20;
-
-bool ValidDescriptor(std::string_view digits) {
-  if (digits.empty() || digits.size() > 7) return false;
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return value <= kMaxDescriptor;
-}
-
-bool ValidWire(std::string_view wire) {
-  if (wire == "stdio") return true;
-  if (wire.starts_with("tty:")) return wire.size() > 4;
-  if (wire.starts_with("fd:")) return ValidDescriptor(wire.substr(3));
-  return ValidSocketWire(wire);
-}
 
 // One --com option. Anything that begins like one is ours, so that a mistyped wire is
 // reported rather than handed to the door as one of its switches.
@@ -43,12 +23,13 @@ bool ParseComOption(std::string_view argument, HostOptions& out, std::string& er
     return false;
   }
   if (equals == std::string_view::npos) {
-    error = std::string(argument) + ": the wire is missing; " + std::string(kWireForms);
+    error = std::string(argument) + ": the wire is missing; " + WireForms();
     return false;
   }
-  const std::string_view wire = rest.substr(equals + 1);
-  if (!ValidWire(wire)) {
-    error = std::string(argument) + ": " + std::string(kWireForms);
+  std::string why;
+  std::optional<WireAddress> wire = ReadWireAddress(rest.substr(equals + 1), why);
+  if (!wire) {
+    error = std::string(argument) + ": " + WireForms();
     return false;
   }
   const int port = number[0] - '0';
@@ -56,7 +37,7 @@ bool ParseComOption(std::string_view argument, HostOptions& out, std::string& er
     error = std::string(argument) + ": COM" + std::to_string(port) + " is wired twice";
     return false;
   }
-  out.ComWires.emplace(port, std::string(wire));
+  out.ComWires.emplace(port, std::move(*wire));
   return true;
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "host/wire_address.h"
+
 namespace vek {
 
 struct HostOptions {
@@ -31,7 +33,7 @@ struct HostOptions {
   bool Attach = false;  // --attach or --watch: this run is a console
   bool Watch = false;
   std::string AttachTo;                       // the node or socket named, or empty
-  std::map<int, std::string> ComWires;        // COM number -> wire, as written
+  std::map<int, WireAddress> ComWires;        // COM number -> wire
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };

@@ -10,20 +10,6 @@
 namespace vek {
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
-constexpr uint8_t kScanBackspace = 0x0E;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanF1 = 0x3B;
-constexpr uint8_t kScanF11 = 0x85;
-constexpr uint8_t kScanF12 = 0x86;
-constexpr uint8_t kScanAlt1 = 0x78;  // Alt-1 .. Alt-0, Alt-minus, Alt-equals
-// Shift, Ctrl and Alt with F1..F10, and with F11 (F12 is one more).
-constexpr uint8_t kScanShiftF1 = 0x54, kScanCtrlF1 = 0x5E, kScanAltF1 = 0x68;
-constexpr uint8_t kScanShiftF11 = 0x87, kScanCtrlF11 = 0x89, kScanAltF11 = 0x8B;
-constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr uint8_t kScanHome = 71, kScanEnd = 79, kScanPageUp = 73, kScanPageDown = 81;
-constexpr uint8_t kScanInsert = 82, kScanDelete = 83;
 // A sequence longer than this is no key's.
 constexpr size_t kLongestSequence = 16;
 
@@ -53,43 +39,43 @@ uint8_t AsciiScan(wint_t c) {
 std::optional<uint16_t> DecodeFunctionKey(wint_t code) {
   switch (code) {
     case KEY_ENTER:
-      return KeyCode(kScanEnter, '\r');
+      return KeyCode(scan::kEnter, '\r');
     case KEY_BACKSPACE:
-      return KeyCode(kScanBackspace, '\b');
+      return KeyCode(scan::kBackspace, '\b');
     case KEY_BTAB:
-      return KeyCode(kScanTab, 0);
+      return KeyCode(scan::kTab, 0);
     case KEY_UP:
-      return KeyCode(kScanUp, 0);
+      return KeyCode(scan::kUp, 0);
     case KEY_DOWN:
-      return KeyCode(kScanDown, 0);
+      return KeyCode(scan::kDown, 0);
     case KEY_LEFT:
-      return KeyCode(kScanLeft, 0);
+      return KeyCode(scan::kLeft, 0);
     case KEY_RIGHT:
-      return KeyCode(kScanRight, 0);
+      return KeyCode(scan::kRight, 0);
     // The keypad's corners, as terminals in keypad mode send them.
     case KEY_HOME:
     case KEY_A1:
-      return KeyCode(kScanHome, 0);
+      return KeyCode(scan::kHome, 0);
     case KEY_END:
     case KEY_C1:
-      return KeyCode(kScanEnd, 0);
+      return KeyCode(scan::kEnd, 0);
     case KEY_PPAGE:
     case KEY_A3:
-      return KeyCode(kScanPageUp, 0);
+      return KeyCode(scan::kPageUp, 0);
     case KEY_NPAGE:
     case KEY_C3:
-      return KeyCode(kScanPageDown, 0);
+      return KeyCode(scan::kPageDown, 0);
     case KEY_IC:
-      return KeyCode(kScanInsert, 0);
+      return KeyCode(scan::kInsert, 0);
     case KEY_DC:
-      return KeyCode(kScanDelete, 0);
+      return KeyCode(scan::kDelete, 0);
     default:
       break;
   }
   if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10)))
-    return KeyCode(static_cast<uint8_t>(kScanF1 + (code - KEY_F(1))), 0);
-  if (code == static_cast<wint_t>(KEY_F(11))) return KeyCode(kScanF11, 0);
-  if (code == static_cast<wint_t>(KEY_F(12))) return KeyCode(kScanF12, 0);
+    return KeyCode(static_cast<uint8_t>(scan::kF1 + (code - KEY_F(1))), 0);
+  if (code == static_cast<wint_t>(KEY_F(11))) return KeyCode(scan::kF11, 0);
+  if (code == static_cast<wint_t>(KEY_F(12))) return KeyCode(scan::kF12, 0);
   return std::nullopt;
 }
 
@@ -97,23 +83,20 @@ std::optional<uint16_t> DecodeControl(wint_t c) {
   switch (c) {
     case '\r':
     case '\n':
-      return KeyCode(kScanEnter, '\r');
+      return KeyCode(scan::kEnter, '\r');
     case '\b':
     case 0x7F:
-      return KeyCode(kScanBackspace, '\b');
+      return KeyCode(scan::kBackspace, '\b');
     case '\t':
-      return KeyCode(kScanTab, '\t');
+      return KeyCode(scan::kTab, '\t');
     case 0x1B:
-      return KeyCode(kScanEscape, 0x1B);
-    // Ctrl-\, Ctrl-], Ctrl-^ and Ctrl-_ on the keys that type them.
+      return KeyCode(scan::kEscape, 0x1B);
+    // Ctrl-\, Ctrl-], Ctrl-^ and Ctrl-_ on the keys that type \ ] ^ _ (Ctrl takes 40h off).
     case 0x1C:
-      return KeyCode(0x2B, 0x1C);
     case 0x1D:
-      return KeyCode(0x1B, 0x1D);
     case 0x1E:
-      return KeyCode(0x07, 0x1E);
     case 0x1F:
-      return KeyCode(0x0C, 0x1F);
+      return KeyCode(AsciiScan(c + 0x40), static_cast<uint8_t>(c));
     default:
       break;
   }
@@ -129,27 +112,33 @@ uint16_t FunctionKey(int number, int modifier) {
   const bool ctrl = (held & 4) != 0;
   const bool shift = (held & 1) != 0;
   if (number <= 10) {
-    const uint8_t first = alt ? kScanAltF1 : ctrl ? kScanCtrlF1 : shift ? kScanShiftF1 : kScanF1;
+    const uint8_t first = alt     ? scan::kAltF1
+                          : ctrl  ? scan::kCtrlF1
+                          : shift ? scan::kShiftF1
+                                  : scan::kF1;
     return KeyCode(static_cast<uint8_t>(first + number - 1), 0);
   }
-  const uint8_t first = alt ? kScanAltF11 : ctrl ? kScanCtrlF11 : shift ? kScanShiftF11 : kScanF11;
+  const uint8_t first = alt     ? scan::kAltF11
+                        : ctrl  ? scan::kCtrlF11
+                        : shift ? scan::kShiftF11
+                                : scan::kF11;
   return KeyCode(static_cast<uint8_t>(first + number - 11), 0);
 }
 
 std::optional<uint16_t> CursorKey(char32_t final) {
   switch (final) {
     case U'A':
-      return KeyCode(kScanUp, 0);
+      return KeyCode(scan::kUp, 0);
     case U'B':
-      return KeyCode(kScanDown, 0);
+      return KeyCode(scan::kDown, 0);
     case U'C':
-      return KeyCode(kScanRight, 0);
+      return KeyCode(scan::kRight, 0);
     case U'D':
-      return KeyCode(kScanLeft, 0);
+      return KeyCode(scan::kLeft, 0);
     case U'H':
-      return KeyCode(kScanHome, 0);
+      return KeyCode(scan::kHome, 0);
     case U'F':
-      return KeyCode(kScanEnd, 0);
+      return KeyCode(scan::kEnd, 0);
     default:
       return std::nullopt;
   }
@@ -160,18 +149,18 @@ std::optional<uint16_t> TildeKey(int number, int modifier) {
   switch (number) {
     case 1:
     case 7:
-      return KeyCode(kScanHome, 0);
+      return KeyCode(scan::kHome, 0);
     case 2:
-      return KeyCode(kScanInsert, 0);
+      return KeyCode(scan::kInsert, 0);
     case 3:
-      return KeyCode(kScanDelete, 0);
+      return KeyCode(scan::kDelete, 0);
     case 4:
     case 8:
-      return KeyCode(kScanEnd, 0);
+      return KeyCode(scan::kEnd, 0);
     case 5:
-      return KeyCode(kScanPageUp, 0);
+      return KeyCode(scan::kPageUp, 0);
     case 6:
-      return KeyCode(kScanPageDown, 0);
+      return KeyCode(scan::kPageDown, 0);
     default:
       break;
   }
@@ -215,7 +204,7 @@ std::optional<uint16_t> ControlSequenceKey(std::u32string_view parameters, char3
   if (final == U'~') return TildeKey(numbers[0], modifier);
   if (final >= U'P' && final <= U'S')
     return FunctionKey(static_cast<int>(final - U'P') + 1, modifier);
-  if (final == U'Z') return KeyCode(kScanTab, 0);  // Shift-Tab
+  if (final == U'Z') return KeyCode(scan::kTab, 0);  // Shift-Tab
   return CursorKey(final);
 }
 
@@ -270,10 +259,10 @@ std::optional<uint16_t> DecodeAltKey(wint_t character) {
   if (character >= 'a' && character <= 'z') return KeyCode(AsciiScan(character), 0);
   if (character >= 'A' && character <= 'Z') return KeyCode(AsciiScan(character), 0);
   if (character >= '1' && character <= '9')
-    return KeyCode(static_cast<uint8_t>(kScanAlt1 + (character - '1')), 0);
-  if (character == '0') return KeyCode(kScanAlt1 + 9, 0);
-  if (character == '-') return KeyCode(kScanAlt1 + 10, 0);
-  if (character == '=') return KeyCode(kScanAlt1 + 11, 0);
+    return KeyCode(static_cast<uint8_t>(scan::kAlt1 + (character - '1')), 0);
+  if (character == '0') return KeyCode(scan::kAlt1 + 9, 0);
+  if (character == '-') return KeyCode(scan::kAlt1 + 10, 0);
+  if (character == '=') return KeyCode(scan::kAlt1 + 11, 0);
   return std::nullopt;
 }
 
@@ -298,7 +287,7 @@ void KeyStream::Take(wint_t value, bool is_key_code, std::vector<uint16_t>& keys
         keys.push_back(*alt);
         return;
       }
-      keys.push_back(KeyCode(kScanEscape, 0x1B));
+      keys.push_back(KeyCode(scan::kEscape, 0x1B));
     } else {
       Flush(keys);
     }
@@ -320,7 +309,7 @@ void KeyStream::Flush(std::vector<uint16_t>& keys) {
     keys.push_back(*alt);
     next = 1;
   } else {
-    keys.push_back(KeyCode(kScanEscape, 0x1B));
+    keys.push_back(KeyCode(scan::kEscape, 0x1B));
   }
   for (; next < sequence_.size(); ++next)
     if (const auto key = DecodeKey(sequence_[next], false)) keys.push_back(*key);

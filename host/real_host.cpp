@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
-#include <string_view>
 
 #include "host/handle_wire.h"
 #include "host/signals.h"
@@ -81,21 +79,25 @@ bool IsStdioDevice(const struct stat& device) {
   return false;
 }
 
-bool WireUsesTerminal(std::string_view wire) {
-  if (wire == "stdio" || wire == "fd:0" || wire == "fd:1") return true;
+bool WireUsesTerminal(const WireAddress& wire) {
   struct stat device {};
-  if (wire.starts_with("tty:")) {
-    const std::string path(wire.substr(4));
-    return stat(path.c_str(), &device) == 0 && IsStdioDevice(device);
+  switch (wire.Kind) {
+    case WireKind::Stdio:
+      return true;
+    case WireKind::Descriptor:
+      return wire.Descriptor == STDIN_FILENO || wire.Descriptor == STDOUT_FILENO ||
+             (fstat(wire.Descriptor, &device) == 0 && IsStdioDevice(device));
+    case WireKind::Tty:
+      return stat(wire.Path.c_str(), &device) == 0 && IsStdioDevice(device);
+    default:
+      return false;
   }
-  if (wire.starts_with("fd:")) {
-    int fd = -1;
-    const std::string_view digits = wire.substr(3);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    return error == std::errc{} && end == digits.data() + digits.size() &&
-           fstat(fd, &device) == 0 && IsStdioDevice(device);
-  }
-  return false;
+}
+
+// COM n without an option is the n-th serial device.
+WireAddress DefaultWire(int port) {
+  std::string reason;
+  return *ReadWireAddress("tty:/dev/ttyS" + std::to_string(port - 1), reason);
 }
 
 }  // namespace
@@ -302,13 +304,12 @@ ComWire* RealHost::Wire(int port) {
   std::unique_ptr<FdWire>& wire = wires_[port - 1];
   if (wire != nullptr) return CallersEnd(port - 1);
   const auto configured = options_.ComWires.find(port);
-  const std::string written = configured != options_.ComWires.end()
-                                  ? configured->second
-                                  : "tty:/dev/ttyS" + std::to_string(port - 1);
+  const WireAddress address =
+      configured != options_.ComWires.end() ? configured->second : DefaultWire(port);
   std::string reason;
-  wire = FdWire::Open(written, reason);
+  wire = FdWire::Open(address, reason);
   if (wire == nullptr) {
-    WriteScreenLine("COM" + std::to_string(port) + ": cannot open " + written + ": " + reason);
+    WriteScreenLine("COM" + std::to_string(port) + ": cannot open " + address.Text + ": " + reason);
     wire = FdWire::WithoutFarEnd();
   }
   // A BBS may make the caller's pty the program's controlling terminal and name it as the line
@@ -338,7 +339,7 @@ ComWire* RealHost::CallersEnd(int i) {
 void RealHost::OfferHandle(int port, int32_t handle) {
   if (port < 1 || port > kPorts || options_.ComWires.contains(port) || wires_[port - 1] != nullptr)
     return;
-  const std::string wire = WireForHandle(handle);
+  const WireAddress wire = WireForHandle(handle);
   options_.ComWires.emplace(port, wire);
   standard_error_ = StandardError::kUnknown;
   on_terminal_[port - 1] = WireUsesTerminal(wire);

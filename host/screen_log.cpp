@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -18,23 +17,27 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // The files a wire's descriptors are, as far as they are known before it opens.
-std::vector<struct stat> FilesOf(std::string_view wire) {
+std::vector<struct stat> FilesOf(const WireAddress& wire) {
   std::vector<struct stat> files;
   const auto add_descriptor = [&](int fd) {
     struct stat file {};
     if (fstat(fd, &file) == 0) files.push_back(file);
   };
-  if (wire == "stdio") {
-    add_descriptor(STDIN_FILENO);
-    add_descriptor(STDOUT_FILENO);
-  } else if (wire.starts_with("fd:")) {
-    int fd = -1;
-    const std::string_view digits = wire.substr(3);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (error == std::errc{} && end == digits.data() + digits.size()) add_descriptor(fd);
-  } else if (wire.starts_with("tty:")) {
-    struct stat file {};
-    if (stat(std::string(wire.substr(4)).c_str(), &file) == 0) files.push_back(file);
+  switch (wire.Kind) {
+    case WireKind::Stdio:
+      add_descriptor(STDIN_FILENO);
+      add_descriptor(STDOUT_FILENO);
+      break;
+    case WireKind::Descriptor:
+      add_descriptor(wire.Descriptor);
+      break;
+    case WireKind::Tty: {
+      struct stat file {};
+      if (stat(wire.Path.c_str(), &file) == 0) files.push_back(file);
+      break;
+    }
+    default:
+      break;  // a socket the door connects to is made by the door
   }
   return files;
 }
@@ -57,7 +60,7 @@ void WriteLogLine(int fd, std::string_view line) {
   [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
 }
 
-bool StandardErrorIsAWire(const std::map<int, std::string>& wires) {
+bool StandardErrorIsAWire(const std::map<int, WireAddress>& wires) {
   struct stat error_output {};
   if (fstat(STDERR_FILENO, &error_output) != 0) return false;
   for (const auto& [port, wire] : wires)

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/wire_address.h"
+
 namespace vek {
 
 class ScreenLog {
@@ -32,6 +34,6 @@ void WriteLogLine(int fd, std::string_view line);
 
 // Whether standard error is one of the caller's wires (a BBS that hands the caller over on
 // all three of stdin, stdout and stderr): the caller must never read the sysop's log.
-bool StandardErrorIsAWire(const std::map<int, std::string>& wires);
+bool StandardErrorIsAWire(const std::map<int, WireAddress>& wires);
 
 }  // namespace vek

@@ -1,5 +1,5 @@
-#include "host/socket_wire.h"
-
+// The door connecting out to a BBS that waits for it, as ENiGMA and WWIV do in socket mode:
+// tcp:HOST:PORT or unix:PATH.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,36 +12,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/wire_address.h"
+
 namespace vek {
 namespace {
 
-constexpr std::string_view kTcp = "tcp:";
-constexpr std::string_view kUnix = "unix:";
 constexpr int kConnectTimeoutMs = 10'000;
-
-struct HostAndPort {
-  std::string Host;
-  std::string Port;
-};
-
-// HOST:PORT, the host in brackets when it is an IPv6 address ([::1]:2323).
-bool SplitHostAndPort(std::string_view text, HostAndPort& out) {
-  const size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos) return false;
-  std::string_view host = text.substr(0, colon);
-  const std::string_view port = text.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-    host = host.substr(1, host.size() - 2);
-  if (host.empty() || port.empty() || port.size() > 5) return false;
-  unsigned number = 0;
-  for (const char c : port) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (number == 0 || number > 65535) return false;
-  out = HostAndPort{std::string(host), std::string(port)};
-  return true;
-}
 
 // A connect that gives up after the timeout instead of the kernel's minutes.
 bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, std::string& reason) {
@@ -71,7 +47,7 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, std::strin
   return true;
 }
 
-int ConnectTcp(const HostAndPort& where, std::string& reason) {
+int ConnectTcp(const WireAddress& where, std::string& reason) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -123,25 +99,14 @@ int ConnectUnix(std::string_view path, std::string& reason) {
 
 }  // namespace
 
-bool IsSocketWire(std::string_view wire) {
-  return wire.starts_with(kTcp) || wire.starts_with(kUnix);
+WireEnds ConnectTcpWire(const WireAddress& wire, std::string& reason) {
+  const int fd = ConnectTcp(wire, reason);
+  return WireEnds{fd, fd, true};
 }
 
-bool ValidSocketWire(std::string_view wire) {
-  HostAndPort where;
-  if (wire.starts_with(kTcp)) return SplitHostAndPort(wire.substr(kTcp.size()), where);
-  return wire.starts_with(kUnix) && wire.size() > kUnix.size();
-}
-
-int ConnectSocketWire(std::string_view wire, std::string& reason) {
-  reason.clear();
-  HostAndPort where;
-  if (wire.starts_with(kTcp) && SplitHostAndPort(wire.substr(kTcp.size()), where))
-    return ConnectTcp(where, reason);
-  if (wire.starts_with(kUnix) && wire.size() > kUnix.size())
-    return ConnectUnix(wire.substr(kUnix.size()), reason);
-  reason = "a socket wire is tcp:HOST:PORT or unix:PATH";
-  return -1;
+WireEnds ConnectUnixWire(const WireAddress& wire, std::string& reason) {
+  const int fd = ConnectUnix(wire.Path, reason);
+  return WireEnds{fd, fd, true};
 }
 
 }  // namespace vek

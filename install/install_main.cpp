@@ -50,8 +50,8 @@ constexpr std::string_view kHelpLines[] = {
     " The `$INSTALL `%option is for configuring your",
     " Pathnames and filenames. (Logfile, Stories, etc).",
     "",
+    "                     Press a key",
 };
-constexpr std::string_view kHelpPressAKey = "                     Press a key";
 
 void ShowMenu() {
   ClrScr();
@@ -127,9 +127,8 @@ void ShowAbout() {
 void ShowSetupHelp() {
   const uint8_t color = WindowColor(kWhite, kGreen);
   OpenWindow(5, 12, 10, 55, color, color);
+  // Nine lines in a window of eight: the window scrolls, and the title with it.
   for (std::string_view line : kHelpLines) ShowCodedLocal(line);
-  // The window holds eight lines; a line end after the ninth would scroll the title away.
-  CrtWrite(kHelpPressAKey);
   WaitKeyLocal();
   CloseWindow();
 }

@@ -2,14 +2,8 @@
 
 #include "common/color_codes.h"
 #include "runtime/crt.h"
-#include "runtime/program.h"
 
 namespace vek {
-namespace {
-
-constexpr char kCtrlC = 0x03;
-
-}  // namespace
 
 void ShowCodedLocal(std::string_view text) {
   const std::string_view rest = WalkColorCodes(
@@ -20,7 +14,6 @@ void ShowCodedLocal(std::string_view text) {
 
 char ReadLocalKey() {
   const char key = ReadKey();
-  if (key == kCtrlC) Halt(kInstallStoppedExitCode);
   if (key == 0) ReadKey();  // the scan code belongs to the same key
   return key;
 }

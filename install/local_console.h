@@ -2,22 +2,18 @@
 // answers, all on the local console.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "runtime/short_string.h"
 
 namespace vek {
 
-// Ctrl-C at any prompt ends the install program with this code, as Ctrl-Break ended a DOS
-// program; nothing half-answered is written.
-inline constexpr uint16_t kInstallStoppedExitCode = 255;
-
 // One colour-coded line in the current window, ended by a line end. A code changes only the
 // foreground; its colour stays for what the window shows next.
 void ShowCodedLocal(std::string_view text);
 
 // One key, without echo. An extended key (a zero and a scan code) is one key and gives 0.
+// Ctrl-C is a key like any other (code 3); only a typed line takes it as Ctrl-Break.
 char ReadLocalKey();
 // Returns after a key other than "&".
 void WaitKeyLocal();

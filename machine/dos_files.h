@@ -56,10 +56,12 @@ class DosFileSystem {
   virtual uint16_t Unlock(DosHandle handle) = 0;
 
   // Creates a file of a name of its own in the directory `name` is in, open for reading and
-  // writing, to take the place of `name` later; `created` is its name.
+  // writing, to take the place of `name` later, with the owner and permissions of the file
+  // there; `created` is its name. Where `name` is a link, all of this is about the file the
+  // link stands for, so that the link stays and every name for that file sees the new one.
   virtual uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) = 0;
   // Puts the file `from` in the place of `to` in one step: a reader sees the old file or the
-  // new one, never a part. `to` is found as Create finds a name.
+  // new one, never a part. `to` is found as Create finds a name, and a link there followed.
   virtual uint16_t Replace(std::string_view from, std::string_view to) = 0;
   // Deletes what a replacement of `name` that never took its place (its program was killed)
   // left beside it: files CreateBeside made for `name` that have not changed for

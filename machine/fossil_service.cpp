@@ -12,6 +12,7 @@
 
 #include "machine/byte_ring.h"
 #include "machine/com_wire.h"
+#include "machine/fossil_interface.h"
 #include "machine/host.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
@@ -22,19 +23,15 @@ namespace {
 
 constexpr int kPorts = 4;
 constexpr size_t kBufferSize = 4096;
-constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kRevision = 5;
-constexpr uint8_t kHighestFunction = 0x0C;
 constexpr uint64_t kGiveUpMilliseconds = 2000;
 constexpr uint64_t kProbeMilliseconds = 100;  // how often a given-up wire is tried
+// What function 07h tells of the timer: the user tick interrupt and its rate.
+constexpr uint8_t kUserTimerInterrupt = 0x1C;
+constexpr uint8_t kTicksPerSecond = 18;
+constexpr uint16_t kMillisecondsPerTick = 55;
 
-// Line status, returned in AH.
-constexpr uint8_t kDataReady = 0x01;
-constexpr uint8_t kRoomToSend = 0x20;
-constexpr uint8_t kOutputEmpty = 0x40;
-// Modem status, returned in AL.
-constexpr uint8_t kAlwaysSet = 0x08;
-constexpr uint8_t kCarrierDetect = 0x80;
+using namespace fossil;
 
 struct FossilPort {
   bool WireKnown = false;  // the host was asked for the wire
@@ -150,11 +147,11 @@ bool WaitForOutput(FossilPort& port, Done done) {
 }
 
 void SetSpeed(FossilPort& port, uint8_t settings) {
-  static constexpr uint32_t kSpeeds[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
-  static constexpr char kParity[4] = {'N', 'O', 'N', 'E'};
   if (port.Wire == nullptr) return;
-  port.Wire->SetLine(kSpeeds[settings >> 5], static_cast<uint8_t>(5 + (settings & 0x03)),
-                     kParity[(settings >> 3) & 0x03], (settings & 0x04) ? 2 : 1);
+  port.Wire->SetLine(kSpeeds[settings >> kSpeedShift],
+                     static_cast<uint8_t>(kShortestWord + (settings & kWordLengthBits)),
+                     kParities[(settings >> kParityShift) & kParityBits],
+                     (settings & kTwoStopBits) ? 2 : 1);
 }
 
 void Send(FossilPort& port, uint8_t byte) {
@@ -206,53 +203,53 @@ void FossilService(Registers& r) {
   FossilPort* port = PortOf(r);
   if (port == nullptr) return;
   switch (r.AH()) {
-    case 0x00:
+    case kSetSpeed:
       SetSpeed(*port, r.AL());
       r.AX = Status(*port);
       break;
-    case 0x01:
+    case kSend:
       Send(*port, r.AL());
       r.AX = Status(*port);
       break;
-    case 0x02:
+    case kReceive:
       r.AX = Receive(*port);
       break;
-    case 0x03:
+    case kStatus:
       PumpOutput(*port);
       // What the wire holds waits there until there is nothing here to report.
       if (port->Input.Empty()) PumpInput(*port);
       r.AX = Status(*port);
       break;
-    case 0x04:
+    case kInitialize:
       Initialize(*port, r);
       break;
-    case 0x05:
-      break;  // deinitialise: DTR stays as it is, so the modem keeps the line
-    case 0x06:
-      if (port->Wire != nullptr) port->Wire->SetModemControl((r.AL() & 0x01) != 0, true);
+    case kDeinitialize:
+      break;  // DTR stays as it is, so the modem keeps the line
+    case kSetDtr:
+      if (port->Wire != nullptr) port->Wire->SetModemControl((r.AL() & kRaiseDtr) != 0, true);
       break;
-    case 0x07:
-      r.SetAL(0x1C);  // the user timer tick interrupt
-      r.SetAH(18);    // ticks per second
-      r.DX = 55;      // milliseconds per tick
+    case kTimerTick:
+      r.SetAL(kUserTimerInterrupt);
+      r.SetAH(kTicksPerSecond);
+      r.DX = kMillisecondsPerTick;
       break;
-    case 0x08:
+    case kFlushOutput:
       FlushOutput(*port);
       break;
-    case 0x09:
+    case kPurgeOutput:
       port->Output.Clear();
       if (port->Wire != nullptr) port->Wire->PurgeTransmit();
       break;
-    case 0x0A:
+    case kPurgeInput:
       port->Input.Clear();
       if (port->Wire != nullptr) port->Wire->PurgeReceive();
       break;
-    case 0x0B:
+    case kSendWithoutWait:
       r.AX = SendWithoutWaiting(*port, r.AL()) ? 1 : 0;
       break;
-    case 0x0C:
+    case kPeek:
       PumpInput(*port);
-      r.AX = port->Input.Empty() ? 0xFFFF : port->Input.Front()[0];
+      r.AX = port->Input.Empty() ? kNothingToPeek : port->Input.Front()[0];
       break;
     default:
       break;

@@ -1,5 +1,6 @@
 #include "machine/interrupts.h"
 
+#include "machine/fossil_interface.h"
 #include "machine/host.h"
 #include "machine/per_run.h"
 #include "machine/port_io.h"
@@ -23,7 +24,7 @@ void Intr(uint8_t number, Registers& registers) {
     case 0x11:
       VideoBiosService(number, registers);
       break;
-    case 0x14:
+    case fossil::kInterrupt:
       FossilService(registers);
       break;
     case 0x15:

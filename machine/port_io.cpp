@@ -8,6 +8,7 @@
 #include "machine/per_run.h"
 #include "machine/pic_8259.h"
 #include "machine/serial_hardware.h"
+#include "machine/uart_16450.h"
 
 namespace vek {
 namespace {
@@ -37,20 +38,21 @@ struct BusMap {
   }
   void PlaceSerial(const SerialJumpers& jumpers) {
     for (const uint16_t base : Serial.Base) {
-      for (int offset = 0; offset < 8; ++offset) {
+      for (int offset = 0; offset < Uart16450::kRegisterCount; ++offset) {
         uint16_t& entry = Entries[static_cast<uint16_t>(base + offset)];
         if ((entry >> 8) >= kFirstSerial) entry = 0;
       }
     }
     Serial = jumpers;
     for (int card = 0; card < 4; ++card) {
-      for (int offset = 0; offset < 8; ++offset) {
+      for (int offset = 0; offset < Uart16450::kRegisterCount; ++offset) {
         uint16_t& entry = Entries[static_cast<uint16_t>(jumpers.Base[card] + offset)];
         const int device = entry >> 8;
         if (device == kNoDevice) {
           entry = static_cast<uint16_t>((kFirstSerial + card) << 8 | offset);
         } else if (device >= kFirstSerial) {
-          entry = static_cast<uint16_t>((kFirstSerial + kSerialConflict) << 8 | (entry & 0x07));
+          entry = static_cast<uint16_t>((kFirstSerial + kSerialConflict) << 8 |
+                                        (entry & Uart16450::kRegisterBits));
         }
       }
     }

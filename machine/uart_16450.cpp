@@ -7,27 +7,28 @@
 namespace vek {
 namespace {
 
-constexpr uint32_t kClockBitsPerSecond = 115200;  // 1.8432 MHz / 16
-constexpr uint8_t kFormatBits = 0x3F;             // word length, stop bits, parity
+constexpr uint8_t kFormatBits =
+    Uart16450::kWordLengthBits | Uart16450::kTwoStopBits | Uart16450::kParityBits;
 
 char ParityLetter(uint8_t lcr) {
-  if (!(lcr & 0x08)) return 'N';
-  switch (lcr & 0x30) {
-    case 0x00:
+  switch (lcr & Uart16450::kParityBits) {
+    case Uart16450::kOddParityLine:
       return 'O';
-    case 0x10:
+    case Uart16450::kEvenParityLine:
       return 'E';
-    case 0x20:
-      return 'M';  // stick parity, bit always 1
+    case Uart16450::kMarkParityLine:
+      return 'M';
+    case Uart16450::kSpaceParityLine:
+      return 'S';
     default:
-      return 'S';  // stick parity, bit always 0
+      return 'N';  // parity not enabled
   }
 }
 
 }  // namespace
 
 uint8_t Uart16450::Read(uint8_t offset) {
-  switch (offset & 0x07) {
+  switch (offset & kRegisterBits) {
     case kData:
       if (lcr_ & kDivisorLatch) return static_cast<uint8_t>(divisor_ & 0xFF);
       Clear(kCauseReceived);
@@ -38,7 +39,7 @@ uint8_t Uart16450::Read(uint8_t offset) {
     case kInterruptId: {
       const uint8_t id = Identify();
       // As on the chip, reporting the transmit-empty cause is what clears it.
-      if (id == 0x02) Clear(kCauseTransmit);
+      if (id == kTransmitEmptyCause) Clear(kCauseTransmit);
       return id;
     }
     case kLineControl:
@@ -63,7 +64,7 @@ uint8_t Uart16450::Read(uint8_t offset) {
 }
 
 void Uart16450::Write(uint8_t offset, uint8_t value) {
-  switch (offset & 0x07) {
+  switch (offset & kRegisterBits) {
     case kData:
       if (lcr_ & kDivisorLatch) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
@@ -77,7 +78,7 @@ void Uart16450::Write(uint8_t offset, uint8_t value) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
         line_changed_ = true;
       } else {
-        SetInterruptEnable(static_cast<uint8_t>(value & 0x0F));
+        SetInterruptEnable(static_cast<uint8_t>(value & kInterruptEnableBits));
       }
       break;
     case kInterruptId:
@@ -87,7 +88,7 @@ void Uart16450::Write(uint8_t offset, uint8_t value) {
       lcr_ = value;
       break;
     case kModemControl:
-      SetModemControl(static_cast<uint8_t>(value & 0x1F));
+      SetModemControl(static_cast<uint8_t>(value & kModemControlBits));
       break;
     case kLineStatus:
     case kModemStatus:
@@ -250,8 +251,9 @@ void Uart16450::PushLineSettings() {
   line_pushed_ = true;
   pushed_divisor_ = divisor_;
   pushed_format_ = format;
-  wire_->SetLine(kClockBitsPerSecond / divisor_, static_cast<uint8_t>(5 + (lcr_ & 0x03)),
-                 ParityLetter(lcr_), (lcr_ & 0x04) ? 2 : 1);
+  wire_->SetLine(kClockBitsPerSecond / divisor_,
+                 static_cast<uint8_t>(kShortestWord + (lcr_ & kWordLengthBits)), ParityLetter(lcr_),
+                 (lcr_ & kTwoStopBits) ? 2 : 1);
 }
 
 }  // namespace vek

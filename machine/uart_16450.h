@@ -33,21 +33,44 @@ class Uart16450 {
     kScratch = 7,
   };
 
+  static constexpr int kRegisterCount = 8;
+  static constexpr uint8_t kRegisterBits = kRegisterCount - 1;  // the address lines it decodes
+
   // Interrupt enable bits.
   static constexpr uint8_t kReceivedDataInterrupt = 0x01;
   static constexpr uint8_t kTransmitEmptyInterrupt = 0x02;
   static constexpr uint8_t kLineStatusInterrupt = 0x04;
   static constexpr uint8_t kModemStatusInterrupt = 0x08;
-  // Line control bits.
+  static constexpr uint8_t kInterruptEnableBits = 0x0F;
+  // Interrupt identification: bit 0 clear while a cause is pending, bits 1-2 the cause of
+  // the highest priority.
+  static constexpr uint8_t kNoInterruptPending = 0x01;
+  static constexpr uint8_t kInterruptCauseBits = 0x06;
+  static constexpr uint8_t kModemStatusCause = 0x00, kTransmitEmptyCause = 0x02,
+                           kReceivedDataCause = 0x04, kLineStatusCause = 0x06;
+  // Line control bits: the word length less 5, two stop bits, the parity, the divisor latch.
+  static constexpr uint8_t kWordLengthBits = 0x03;
+  static constexpr uint8_t kShortestWord = 5;
+  static constexpr uint8_t kTwoStopBits = 0x04;
+  static constexpr uint8_t kParityEnable = 0x08, kEvenParity = 0x10, kStickParity = 0x20;
+  static constexpr uint8_t kParityBits = kParityEnable | kEvenParity | kStickParity;
+  static constexpr uint8_t kOddParityLine = kParityEnable;
+  static constexpr uint8_t kEvenParityLine = kParityEnable | kEvenParity;
+  static constexpr uint8_t kMarkParityLine = kParityEnable | kStickParity;  // the bit always 1
+  static constexpr uint8_t kSpaceParityLine = kParityBits;                  // the bit always 0
   static constexpr uint8_t kDivisorLatch = 0x80;
   // Modem control bits.
   static constexpr uint8_t kDtr = 0x01, kRts = 0x02, kOut1 = 0x04, kOut2 = 0x08, kLoop = 0x10;
+  static constexpr uint8_t kModemControlBits = 0x1F;
   // Line status bits.
   static constexpr uint8_t kDataReady = 0x01, kOverrun = 0x02, kHoldingEmpty = 0x20,
                            kTransmitterEmpty = 0x40;
   // Modem status bits.
   static constexpr uint8_t kDeltaCts = 0x01, kDeltaDsr = 0x02, kTrailingRing = 0x04,
                            kDeltaDcd = 0x08, kCts = 0x10, kDsr = 0x20, kRing = 0x40, kDcd = 0x80;
+
+  // The divisor latch divides this: 1.8432 MHz / 16.
+  static constexpr uint32_t kClockBitsPerSecond = 115200;
 
   static constexpr uint64_t kGiveUpMilliseconds = 2000;
   static constexpr uint64_t kProbeMilliseconds = 100;  // how often a given-up wire is tried
@@ -69,9 +92,12 @@ class Uart16450 {
   static constexpr uint8_t kCauseReceived = 0x01, kCauseTransmit = 0x02, kCauseLine = 0x04,
                            kCauseModem = 0x08;
   uint8_t Identify() const {
-    static constexpr uint8_t kByPriority[16] = {0x01, 0x04, 0x02, 0x04, 0x06, 0x06, 0x06, 0x06,
-                                                0x00, 0x04, 0x02, 0x04, 0x06, 0x06, 0x06, 0x06};
-    return kByPriority[causes_ & ier_];
+    const uint8_t pending = causes_ & ier_;
+    if (pending & kCauseLine) return kLineStatusCause;
+    if (pending & kCauseReceived) return kReceivedDataCause;
+    if (pending & kCauseTransmit) return kTransmitEmptyCause;
+    if (pending & kCauseModem) return kModemStatusCause;
+    return kNoInterruptPending;
   }
   bool DataReady() const { return (causes_ & kCauseReceived) != 0; }
   void Raise(uint8_t cause) { causes_ |= cause; }
@@ -83,7 +109,9 @@ class Uart16450 {
     if (!holding_full_) status |= kHoldingEmpty | kTransmitterEmpty;
     return status;
   }
-  uint8_t WordMask() const { return static_cast<uint8_t>(0xFF >> (3 - (lcr_ & 0x03))); }
+  uint8_t WordMask() const {
+    return static_cast<uint8_t>(0xFF >> (kWordLengthBits - (lcr_ & kWordLengthBits)));
+  }
   bool Loopback() const { return (mcr_ & kLoop) != 0; }
   void TransmitByte(uint8_t value);
   void OfferToWire();
@@ -107,7 +135,7 @@ class Uart16450 {
   uint64_t held_since_ = 0;
   uint64_t probe_at_ = 0;
   uint8_t ier_ = 0;
-  uint8_t lcr_ = 0x03;
+  uint8_t lcr_ = kWordLengthBits;  // eight bits, no parity, one stop bit
   uint8_t mcr_ = 0;
   uint8_t line_errors_ = 0;   // overrun, parity, framing, break: LSR bits 1-4
   uint8_t modem_lines_ = 0;   // MSR bits 4-7

@@ -11,8 +11,7 @@
 #include "door/console/call_end.h"
 #include "door/console/input.h"
 #include "door/console/output.h"
-#include "machine/dos_files.h"
-#include "machine/host.h"
+#include "runtime/directory.h"
 #include "runtime/program.h"
 #include "runtime/short_string.h"
 #include "runtime/text_file.h"
@@ -150,8 +149,7 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
   for (TextFile* file : files.Stored()) file->Lock(EndCallIfDue);
   // Earlier versions wrote the last-advertisement files beside their names and renamed them
   // into place; one killed meanwhile left its file there for good.
-  for (const TextFile* file : {&files.LastAscii, &files.LastAnsi})
-    TheHost().Files().DeleteLeftovers(file->Name());
+  for (const TextFile* file : {&files.LastAscii, &files.LastAnsi}) DeleteLeftovers(file->Name());
   files.Journal.Assign(JournalName(files.AllAscii.Name()));
   if (const uint16_t error = files.Journal.Recover(files.Stored()); error != 0) RunError(error);
   for (TextFile* file : files.Stored()) file->Journal(&files.Journal);
@@ -177,7 +175,7 @@ void Store(const Advertisement& ad, AdvertisementFiles& files) {
 
 void PutBackKilledStore() {
   const std::string journal = JournalName(ProgramSettings.AllAdsAsciiPath);
-  if (!TheHost().Files().Exists(journal)) return;
+  if (!FileExists(journal)) return;
   AdvertisementFiles files;
   files.AllAnsi.Assign(ProgramSettings.AllAdsAnsiPath);
   files.AllAscii.Assign(ProgramSettings.AllAdsAsciiPath);

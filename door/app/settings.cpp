@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "door/exit/exit_handlers.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
+#include "runtime/directory.h"
 #include "runtime/program.h"
 #include "runtime/text_file.h"
 

@@ -88,13 +88,7 @@ struct DoorContext {
   uint8_t LocalBackground = 0;
   bool LocalAnsiActive = false;
   int16_t TimeAdjust = 0;
-  bool StatusRedrawPending = false;
-  bool HelpLineShown = false;
   bool InChat = false;
-  String255 CommandStack;
-  bool CommandStackingEnabled = false;
-  int16_t WaitPassCount = 0;
-  bool LastKeyRemote = false;
   bool PortOpen = false;
   uint16_t StartVideoMode = 0;
   ExitProcedure SavedExitProc = nullptr;

@@ -1,5 +1,9 @@
 #include "door/comm/fossil.h"
 
+#include <cstddef>
+#include <iterator>
+
+#include "machine/fossil_interface.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 
@@ -8,17 +12,20 @@ namespace {
 
 PerRun<FossilState> fossil_state;
 
-constexpr uint16_t kFossilSignature = 0x1954;
-constexpr uint8_t kEightNoneOne = 0x03;
-constexpr uint8_t kDataReady = 0x01;      // in the line status (AH)
-constexpr uint8_t kCarrierDetect = 0x80;  // in the modem status (AL)
+// The speeds above 38400 have no code of their own: a FOSSIL that knows them takes them as
+// the codes of these.
+struct SpeedAlias {
+  int32_t Speed;
+  int32_t CodedAs;
+};
+constexpr SpeedAlias kHighSpeeds[] = {{57600, 300}, {76800, 600}, {115200, 1200}};
 
 Registers Call(uint8_t function, uint8_t al = 0) {
   Registers r;
   r.SetAH(function);
   r.SetAL(al);
   r.DX = Fossil.FossilPortIndex;
-  Intr(0x14, r);
+  Intr(fossil::kInterrupt, r);
   return r;
 }
 
@@ -27,72 +34,57 @@ Registers Call(uint8_t function, uint8_t al = 0) {
 FossilState& Fossil = *fossil_state;
 
 void FossilSend(char c) {
-  Call(0x01, static_cast<uint8_t>(c));
+  Call(fossil::kSend, static_cast<uint8_t>(c));
 }
 
 bool FossilReceive(char& c) {
   c = 0;
-  if (!(Call(0x03).AH() & kDataReady)) return false;
-  c = static_cast<char>(Call(0x02).AL());
+  if (!(Call(fossil::kStatus).AH() & fossil::kDataReady)) return false;
+  c = static_cast<char>(Call(fossil::kReceive).AL());
   return true;
 }
 
 bool FossilCarrier() {
-  return (Call(0x03).AL() & kCarrierDetect) != 0;
+  return (Call(fossil::kStatus).AL() & fossil::kCarrierDetect) != 0;
 }
 
 bool FossilCharAvailable() {
-  return (Call(0x03).AH() & kDataReady) != 0;
+  return (Call(fossil::kStatus).AH() & fossil::kDataReady) != 0;
 }
 
 bool FossilInit() {
   Registers r;
-  r.SetAH(0x04);
+  r.SetAH(fossil::kInitialize);
   r.BX = 0;
   r.DX = Fossil.FossilPortIndex;
-  Intr(0x14, r);
-  return r.AX == kFossilSignature;
+  Intr(fossil::kInterrupt, r);
+  return r.AX == fossil::kSignature;
 }
 
 void FossilDeinit() {
-  Call(0x05);
+  Call(fossil::kDeinitialize);
 }
 void FossilFlushOutput() {
-  Call(0x08);
+  Call(fossil::kFlushOutput);
 }
 void FossilPurgeOutput() {
-  Call(0x09);
+  Call(fossil::kPurgeOutput);
 }
 void FossilPurgeInput() {
-  Call(0x0A);
+  Call(fossil::kPurgeInput);
 }
 
 uint8_t FossilSpeedCode(int32_t speed) {
-  switch (speed) {
-    case 300:
-    case 57600:
-      return 0x40;
-    case 600:
-    case 76800:
-      return 0x60;
-    case 1200:
-    case 115200:
-      return 0x80;
-    case 2400:
-      return 0xA0;
-    case 4800:
-      return 0xC0;
-    case 9600:
-      return 0xE0;
-    case 38400:
-      return 0x20;
-    default:  // 19200 and every speed the call cannot name
-      return 0x00;
-  }
+  for (const SpeedAlias& alias : kHighSpeeds)
+    if (speed == alias.Speed) speed = alias.CodedAs;
+  for (size_t code = 0; code < std::size(fossil::kSpeeds); ++code)
+    if (speed == static_cast<int64_t>(fossil::kSpeeds[code]))
+      return static_cast<uint8_t>(code << fossil::kSpeedShift);
+  return 0;  // 19200, and every speed the call cannot name
 }
 
 void FossilSetSpeed(int32_t speed) {
-  Call(0x00, static_cast<uint8_t>(FossilSpeedCode(speed) | kEightNoneOne));
+  Call(fossil::kSetSpeed, static_cast<uint8_t>(FossilSpeedCode(speed) | fossil::kEightNoneOne));
 }
 
 }  // namespace vek

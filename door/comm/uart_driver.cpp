@@ -5,28 +5,21 @@
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "machine/port_io.h"
+#include "machine/uart_16450.h"
 
 namespace vek {
 namespace {
 
 PerRun<UartDriverState> uart_state;
 
-// Register offsets from the UART's base.
-constexpr uint16_t kData = 0;  // receive buffer / transmit holding; divisor low with DLAB
-constexpr uint16_t kInterruptEnable = 1;  // divisor high with DLAB
-constexpr uint16_t kInterruptId = 2;
-constexpr uint16_t kLineControl = 3;
-constexpr uint16_t kModemControl = 4;
-constexpr uint16_t kLineStatus = 5;
-constexpr uint16_t kModemStatus = 6;
+using Chip = Uart16450;
 
-constexpr uint8_t kEnableReceiveLineModem = 0x0D;
-constexpr uint8_t kTransmitInterrupt = 0x02;
-constexpr uint8_t kDtrRtsOut2 = 0x0B;
-constexpr uint8_t kDlab = 0x80;
-constexpr uint8_t kCtsLine = 0x10;
-constexpr uint8_t kCarrierLine = 0x80;
-constexpr uint8_t kHoldingEmpty = 0x20;
+constexpr uint8_t kEnableReceiveLineModem =
+    Chip::kReceivedDataInterrupt | Chip::kLineStatusInterrupt | Chip::kModemStatusInterrupt;
+constexpr uint8_t kTransmitInterrupt = Chip::kTransmitEmptyInterrupt;
+constexpr uint8_t kDtrRtsOut2 = Chip::kDtr | Chip::kRts | Chip::kOut2;
+constexpr int32_t kLowestSpeed = 300;
+constexpr int32_t kHighestSpeed = static_cast<int32_t>(Chip::kClockBitsPerSecond);
 
 constexpr uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
 constexpr uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
@@ -41,19 +34,19 @@ UartPortState& PortState(uint8_t port) {
   return Uart.Ports[port - 1];
 }
 
-uint8_t Read(const UartPortState& p, uint16_t offset) {
+uint8_t Read(const UartPortState& p, uint8_t offset) {
   return InPort(static_cast<uint16_t>(p.Base + offset));
 }
-void Write(const UartPortState& p, uint16_t offset, uint8_t value) {
+void Write(const UartPortState& p, uint8_t offset, uint8_t value) {
   OutPort(static_cast<uint16_t>(p.Base + offset), value);
 }
 
 // Reading these registers clears whatever the UART still had pending.
 void ReadStatusRegisters(const UartPortState& p) {
-  Read(p, kModemStatus);
-  Read(p, kLineStatus);
-  Read(p, kData);
-  Read(p, kInterruptId);
+  Read(p, Chip::kModemStatus);
+  Read(p, Chip::kLineStatus);
+  Read(p, Chip::kData);
+  Read(p, Chip::kInterruptId);
 }
 
 uint8_t Vector(uint8_t irq) {
@@ -76,13 +69,13 @@ uint16_t Advance(uint16_t index, uint16_t size) {
 
 // Rewriting the enable register makes the UART raise a still-pending cause again.
 void RetriggerInterrupts(const UartPortState& p) {
-  const uint8_t enable = Read(p, kInterruptEnable);
-  Write(p, kInterruptEnable, static_cast<uint8_t>(enable & ~kTransmitInterrupt));
-  Write(p, kInterruptEnable, enable);
+  const uint8_t enable = Read(p, Chip::kInterruptEnable);
+  Write(p, Chip::kInterruptEnable, static_cast<uint8_t>(enable & ~kTransmitInterrupt));
+  Write(p, Chip::kInterruptEnable, enable);
 }
 
 void ServiceReceivedData(UartPortState& p) {
-  const auto c = Read(p, kData);
+  const auto c = Read(p, Chip::kData);
   p.Flags &= static_cast<uint8_t>(~kReceiveEmpty);
   if (p.Flags & kReceiveFull) {
     p.Flags |= kReceiveLost;
@@ -96,41 +89,41 @@ void ServiceReceivedData(UartPortState& p) {
 
 // The transmit interrupt stays on exactly while there is something to send.
 void SwitchTransmitInterrupt(UartPortState& p) {
-  uint8_t enable = Read(p, kInterruptEnable);
+  uint8_t enable = Read(p, Chip::kInterruptEnable);
   if (p.Flags & kTransmitEmpty) {
     enable &= static_cast<uint8_t>(~kTransmitInterrupt);
   } else {
     enable |= kTransmitInterrupt;
   }
-  Write(p, kInterruptEnable, enable);
+  Write(p, Chip::kInterruptEnable, enable);
 }
 
 void ServiceTransmitEmpty(UartPortState& p) {
   if (!(p.Flags & kTransmitEmpty)) {
     p.TransmitRead = Advance(p.TransmitRead, p.TransmitSize);
-    Write(p, kData, p.TransmitBuffer[p.TransmitRead]);
+    Write(p, Chip::kData, p.TransmitBuffer[p.TransmitRead]);
     if (p.TransmitRead == p.TransmitWrite) p.Flags |= kTransmitEmpty;
   }
   p.Flags &= static_cast<uint8_t>(~(kTransmitFull | kTransmitRefused));
   // Then as for a modem-status interrupt.
-  Read(p, kModemStatus);
+  Read(p, Chip::kModemStatus);
   SwitchTransmitInterrupt(p);
 }
 
 void Service(UartPortState& p, uint8_t identification) {
   switch (identification) {
-    case 6:
-      Read(p, kLineStatus);
+    case Chip::kLineStatusCause:
+      Read(p, Chip::kLineStatus);
       RetriggerInterrupts(p);
       break;
-    case 4:
+    case Chip::kReceivedDataCause:
       ServiceReceivedData(p);
       break;
-    case 2:
+    case Chip::kTransmitEmptyCause:
       ServiceTransmitEmpty(p);
       break;
-    case 0:
-      Read(p, kModemStatus);  // which clears the cause
+    case Chip::kModemStatusCause:
+      Read(p, Chip::kModemStatus);  // which clears the cause
       SwitchTransmitInterrupt(p);
       break;
     default:
@@ -155,9 +148,9 @@ void UartInterruptHandler() {
     for (uint8_t port = 1; port <= UartDriverState::kPorts && !serviced; ++port) {
       UartPortState& p = PortState(port);
       if (!p.Open) continue;
-      const uint8_t identification = Read(p, kInterruptId);
-      if (identification & 0x01) continue;
-      Service(p, static_cast<uint8_t>(identification & 0x06));
+      const uint8_t identification = Read(p, Chip::kInterruptId);
+      if (identification & Chip::kNoInterruptPending) continue;
+      Service(p, static_cast<uint8_t>(identification & Chip::kInterruptCauseBits));
       serviced = true;  // and the scan starts again at port 1
     }
   }
@@ -170,8 +163,8 @@ bool UartOpen(uint8_t port, uint16_t receive_size, uint16_t transmit_size) {
   // The port table comes from the node configuration: an IRQ line the PC lacks is refused.
   if (p.Irq > kHighestIrq) return false;
   Cli();
-  Uart.SavedInterruptEnable = Read(p, kInterruptEnable);
-  Write(p, kInterruptEnable, kEnableReceiveLineModem);
+  Uart.SavedInterruptEnable = Read(p, Chip::kInterruptEnable);
+  Write(p, Chip::kInterruptEnable, kEnableReceiveLineModem);
   ReadStatusRegisters(p);
   Uart.SlaveIrq = p.Irq > 7;
   const uint8_t vector = Vector(p.Irq);
@@ -185,7 +178,7 @@ bool UartOpen(uint8_t port, uint16_t receive_size, uint16_t transmit_size) {
     SetMaskBit(kMasterMask, kCascadeBit, false);
     SetMaskBit(kSlaveMask, static_cast<uint8_t>(1 << (p.Irq - 8)), false);
   }
-  Write(p, kModemControl, kDtrRtsOut2);
+  Write(p, Chip::kModemControl, kDtrRtsOut2);
   p.ReceiveSize = receive_size;
   p.TransmitSize = transmit_size;
   p.ReceiveBuffer.assign(receive_size, 0);
@@ -199,7 +192,7 @@ void UartClose(uint8_t port) {
   if (!ValidPort(port) || !PortState(port).Open) return;
   UartPortState& p = PortState(port);
   Cli();
-  Write(p, kInterruptEnable, Uart.SavedInterruptEnable);
+  Write(p, Chip::kInterruptEnable, Uart.SavedInterruptEnable);
   p.Open = false;
   if (!IrqInUseByAnotherPort(port)) {
     if (p.Irq < 8) {
@@ -224,40 +217,48 @@ void UartSetLine(uint8_t port, int32_t speed, uint8_t data_bits, char parity, ui
   if (!ValidPort(port) || !PortState(port).Open) return;
   UartPortState& p = PortState(port);
   Cli();
-  const int32_t clamped = speed < 300 ? 300 : (speed > 115200 ? 115200 : speed);
-  const auto divisor = static_cast<uint16_t>(std::lround(2304.0 / (clamped / 50.0)));
+  const int32_t clamped =
+      speed < kLowestSpeed ? kLowestSpeed : (speed > kHighestSpeed ? kHighestSpeed : speed);
+  // The divisor of 50 bits per second over the speed's fiftieths, as the driver has always
+  // reckoned it (a division in one step rounds some speeds the other way).
+  const auto divisor =
+      static_cast<uint16_t>(std::lround(Chip::kClockBitsPerSecond / 50.0 / (clamped / 50.0)));
   uint8_t line = 0;
   switch (parity) {
     case 'O':
     case 'o':
-      line = 0x08;
+      line = Chip::kOddParityLine;
       break;
     case 'E':
     case 'e':
-      line = 0x18;
+      line = Chip::kEvenParityLine;
       break;
     case 'M':
     case 'm':
-      line = 0x28;
+      line = Chip::kMarkParityLine;
       break;
     case 'S':
     case 's':
-      line = 0x38;
+      line = Chip::kSpaceParityLine;
       break;
     default:
       break;
   }
-  if (stop_bits == 2) line |= 0x04;
-  line |= (data_bits >= 5 && data_bits <= 8) ? static_cast<uint8_t>(data_bits - 5) : 3;
-  Read(p, kLineStatus);
-  Read(p, kData);
-  Write(p, kLineControl, line);
-  Write(p, kLineControl, static_cast<uint8_t>(Read(p, kLineControl) | kDlab));
-  Write(p, kData, static_cast<uint8_t>(divisor & 0xFF));
-  Write(p, kInterruptEnable, static_cast<uint8_t>(divisor >> 8));
-  Write(p, kLineControl, static_cast<uint8_t>(Read(p, kLineControl) & ~kDlab));
+  if (stop_bits == 2) line |= Chip::kTwoStopBits;
+  line |= (data_bits >= Chip::kShortestWord && data_bits <= 8)
+              ? static_cast<uint8_t>(data_bits - Chip::kShortestWord)
+              : Chip::kWordLengthBits;
+  Read(p, Chip::kLineStatus);
+  Read(p, Chip::kData);
+  Write(p, Chip::kLineControl, line);
+  Write(p, Chip::kLineControl,
+        static_cast<uint8_t>(Read(p, Chip::kLineControl) | Chip::kDivisorLatch));
+  Write(p, Chip::kData, static_cast<uint8_t>(divisor & 0xFF));
+  Write(p, Chip::kInterruptEnable, static_cast<uint8_t>(divisor >> 8));
+  Write(p, Chip::kLineControl,
+        static_cast<uint8_t>(Read(p, Chip::kLineControl) & ~Chip::kDivisorLatch));
   ReadStatusRegisters(p);
-  Write(p, kModemControl, kDtrRtsOut2);
+  Write(p, Chip::kModemControl, kDtrRtsOut2);
   UartFlush(port, UartBuffers::Both);
   Cli();  // UartFlush enabled interrupts again
   AcknowledgeControllers();
@@ -289,7 +290,8 @@ void UartWriteChar(uint8_t port, char c) {
   p.TransmitBuffer[p.TransmitWrite] = static_cast<uint8_t>(c);
   if (p.TransmitWrite == p.TransmitRead) p.Flags |= kTransmitFull;
   p.Flags &= static_cast<uint8_t>(~kTransmitEmpty);
-  Write(p, kInterruptEnable, static_cast<uint8_t>(Read(p, kInterruptEnable) | kTransmitInterrupt));
+  Write(p, Chip::kInterruptEnable,
+        static_cast<uint8_t>(Read(p, Chip::kInterruptEnable) | kTransmitInterrupt));
   Sti();
 }
 
@@ -306,9 +308,9 @@ void UartFlush(uint8_t port, UartBuffers which) {
     p.TransmitWrite = p.TransmitRead = 0;
     p.Flags =
         static_cast<uint8_t>((p.Flags & ~(kTransmitFull | kTransmitRefused)) | kTransmitEmpty);
-    Read(p, kInterruptId);
-    Read(p, kModemStatus);
-    Read(p, kLineStatus);
+    Read(p, Chip::kInterruptId);
+    Read(p, Chip::kModemStatus);
+    Read(p, Chip::kLineStatus);
   }
   Sti();
 }
@@ -316,19 +318,20 @@ void UartFlush(uint8_t port, UartBuffers which) {
 void UartDrain(uint8_t port) {
   if (!ValidPort(port) || !PortState(port).Open) return;
   const UartPortState& p = PortState(port);
-  while (!(p.Flags & kTransmitEmpty) || (Read(p, kInterruptEnable) & kTransmitInterrupt)) Tick();
+  while (!(p.Flags & kTransmitEmpty) || (Read(p, Chip::kInterruptEnable) & kTransmitInterrupt))
+    Tick();
 }
 
 bool UartCtsOff(uint8_t port) {
-  return ValidPort(port) && !(Read(PortState(port), kModemStatus) & kCtsLine);
+  return ValidPort(port) && !(Read(PortState(port), Chip::kModemStatus) & Chip::kCts);
 }
 
 bool UartTransmitterBusy(uint8_t port) {
-  return ValidPort(port) && !(Read(PortState(port), kLineStatus) & kHoldingEmpty);
+  return ValidPort(port) && !(Read(PortState(port), Chip::kLineStatus) & Chip::kHoldingEmpty);
 }
 
 bool UartCarrier(uint8_t port) {
-  return ValidPort(port) && (Read(PortState(port), kModemStatus) & kCarrierLine);
+  return ValidPort(port) && (Read(PortState(port), Chip::kModemStatus) & Chip::kDcd);
 }
 
 }  // namespace vek

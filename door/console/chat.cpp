@@ -64,9 +64,9 @@ void WrapLine(const ChatState& chat) {
 }
 
 void TakeKey(ChatState& chat, char key) {
-  if (Door.LastKeyRemote != chat.LastTypistRemote) {
-    ConsoleSetForeground(Door.LastKeyRemote ? kYellow : kLightCyan);
-    chat.LastTypistRemote = Door.LastKeyRemote;
+  if (Input.LastKeyRemote != chat.LastTypistRemote) {
+    ConsoleSetForeground(Input.LastKeyRemote ? kYellow : kLightCyan);
+    chat.LastTypistRemote = Input.LastKeyRemote;
   }
   ConsoleWrite(std::string_view(&key, 1));
   switch (key) {

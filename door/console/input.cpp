@@ -11,10 +11,13 @@
 #include "door/console/status_line.h"
 #include "door/console/sysop_keys.h"
 #include "machine/interrupts.h"
+#include "machine/per_run.h"
 #include "runtime/crt.h"
 
 namespace vek {
 namespace {
+
+PerRun<InputState> input_state;
 
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;
@@ -34,44 +37,44 @@ char ReadLocalKey() {
 // The piece of CommandStack before its first semicolon; the rest after that semicolon
 // stays stacked.
 String255 TakeStackedCommand() {
-  const std::string_view stack = Door.CommandStack;
+  const std::string_view stack = Input.CommandStack;
   const size_t semicolon = stack.find(';');
   const String255 piece = stack.substr(0, semicolon);
   const std::string rest(semicolon == std::string_view::npos ? std::string_view{}
                                                              : stack.substr(semicolon + 1));
-  Door.CommandStack = rest;
+  Input.CommandStack = rest;
   return piece;
 }
 
 }  // namespace
 
+InputState& Input = *input_state;
+
 bool TakeRemoteKey(char& key) {
   if (!CommCarrier()) CarrierLost();
   if (!CommCharAvailable()) return false;
   key = CommReceiveChar();
-  Door.LastKeyRemote = true;
+  Input.LastKeyRemote = true;
   return true;
 }
 
 char WaitForAnyKeySource() {
-  Door.WaitPassCount = 0;
-  Door.LastKeyRemote = false;
+  Input.WaitPassCount = 0;
+  Input.LastKeyRemote = false;
   char key = 0;
   for (;;) {
     // A NUL from the caller (a telnet bridge's CR NUL) is taken and passed over; while more
     // waits, the door keeps taking it rather than giving its time away.
     const bool took_remote = !Door.LocalMode && TakeRemoteKey(key);
-    // Both sources in one pass: the local key wins, and the key is the sysop's.
-    if (KeyPressed()) {
-      key = ReadLocalKey();
-      Door.LastKeyRemote = false;
-    }
-    if (key == 0 && !took_remote && Door.WaitPassCount % 100 == 99) ReleaseTimeSlice();
-    ++Door.WaitPassCount;
+    // Both sources in one pass: the local key wins. LastKeyRemote tells only that the port
+    // gave a key in this wait, so it stays as the port left it.
+    if (KeyPressed()) key = ReadLocalKey();
+    if (key == 0 && !took_remote && Input.WaitPassCount % 100 == 99) ReleaseTimeSlice();
+    ++Input.WaitPassCount;
     // The status line and the time limit on the first pass, and every 1001 after it.
     if (Door.StatusLineEnabled) {
-      if (Door.WaitPassCount == 1) UpdateStatusLine();
-      if (Door.WaitPassCount > 1000) Door.WaitPassCount = 0;
+      if (Input.WaitPassCount == 1) UpdateStatusLine();
+      if (Input.WaitPassCount > 1000) Input.WaitPassCount = 0;
     }
     if (key != 0) return key;
     Tick();
@@ -107,8 +110,9 @@ String255 ConsoleReadLine() {
         ConsoleWrite(kRubOut);
       }
     }
-    if (Door.CommandStackingEnabled && std::string_view(line).find(';') != std::string_view::npos) {
-      Door.CommandStack = line;
+    if (Input.CommandStackingEnabled &&
+        std::string_view(line).find(';') != std::string_view::npos) {
+      Input.CommandStack = line;
       line = TakeStackedCommand();
     }
   }

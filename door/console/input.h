@@ -3,9 +3,21 @@
 // sysop's function keys.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/short_string.h"
 
 namespace vek {
+
+// The input layer's state, for the whole run.
+struct InputState {
+  String255 CommandStack;              // the rest of a line typed with semicolons
+  bool CommandStackingEnabled = true;  // ConsoleReadLine splits such a line
+  int16_t WaitPassCount = 0;           // passes of the current key wait
+  bool LastKeyRemote = false;          // the key that ended the last wait came from the port
+};
+
+extern InputState& Input;
 
 // The caller's character when one is waiting; ends the call when the carrier is gone.
 bool TakeRemoteKey(char& key);

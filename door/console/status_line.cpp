@@ -8,11 +8,14 @@
 #include "door/console/output.h"
 #include "door/console/time_limit.h"
 #include "machine/interrupts.h"
+#include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
 namespace {
+
+PerRun<StatusLineState> status_line;
 
 constexpr uint8_t kTimeColumn = 74;
 constexpr uint8_t kLastColumn = 80;
@@ -84,17 +87,18 @@ std::string TimeLeftText(const ElapsedSpan& elapsed) {
 
 }  // namespace
 
+StatusLineState& StatusLine = *status_line;
+
 void UpdateStatusLine() {
   const MainTextState saved = EnterStatusRow();
-  if (Door.StatusRedrawPending) {
+  if (StatusLine.StatusRedrawPending) {
     DrawNameAndTitle();
-    Door.StatusRedrawPending = false;
+    StatusLine.StatusRedrawPending = false;
   }
   const ElapsedSpan elapsed = ElapsedSinceStart();
   if (MinutesLeft() < 1) {
-    // The main text gets its window, colours and cursor back first, so the line end and the
-    // exit text follow it rather than land on the status row.
-    LeaveStatusRow(saved);
+    // Time is up, and nothing of the main text is put back: the line end and the exit text
+    // follow where the status row left the cursor, in its window and colours.
     CursorOn();
     ConsoleWriteLine();
     Halt(0);
@@ -110,11 +114,11 @@ void ToggleStatusLine() {
   StartStatusRow(1);
   WriteOnStatusRow(kHelpLine);
   LeaveStatusRow(saved);
-  if (!Door.HelpLineShown) {
-    Door.HelpLineShown = true;
+  if (!StatusLine.HelpLineShown) {
+    StatusLine.HelpLineShown = true;
   } else {
-    Door.HelpLineShown = false;
-    Door.StatusRedrawPending = true;
+    StatusLine.HelpLineShown = false;
+    StatusLine.StatusRedrawPending = true;
   }
 }
 

@@ -5,6 +5,14 @@
 
 namespace vek {
 
+// The status row's state, for the whole run.
+struct StatusLineState {
+  bool StatusRedrawPending = true;  // the name and title are drawn at the next update
+  bool HelpLineShown = false;       // F1's help line is what the row shows
+};
+
+extern StatusLineState& StatusLine;
+
 // Redraws the name and title when due and writes the time left; ends the door when the
 // caller's time is used up.
 void UpdateStatusLine();

@@ -7,14 +7,13 @@
 #include "door/console/chat.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
+#include "machine/keyboard.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
 namespace {
 
-constexpr uint8_t kScanF1 = 59;
-constexpr uint8_t kScanF10 = 68;
 constexpr char kAfterChat = 3;
 constexpr int16_t kMinutesPerKey = 5;
 constexpr uint16_t kEjectPause = 500;
@@ -25,29 +24,28 @@ constexpr std::string_view kEjectNotice =
 
 void HandleSysopKey(uint8_t scan_code, char& key) {
   key = 0;
-  if (scan_code < kScanF1 || scan_code > kScanF10) return;
-  switch (scan_code - kScanF1 + 1) {
-    case 1:
+  switch (scan_code) {
+    case scan::kF1:
       ToggleStatusLine();
       break;
-    case 2:
+    case scan::kF2:
       if (Door.InChat) break;  // chats do not nest
       Door.InChat = true;
       SysopChat();
       Door.InChat = false;
       key = kAfterChat;
       break;
-    case 7:
+    case scan::kF7:
       Door.TimeAdjust = static_cast<int16_t>(Door.TimeAdjust + kMinutesPerKey);
       break;
-    case 8:
+    case scan::kF8:
       Door.TimeAdjust = static_cast<int16_t>(Door.TimeAdjust - kMinutesPerKey);
       break;
-    case 10:
+    case scan::kF10:
       SysopEject();
       Halt(0);
     default:
-      break;  // F3 to F6 and F9 are free
+      break;  // F3 to F6, F9 and every other key are free
   }
 }
 

@@ -4,7 +4,7 @@
 #include "door/base/door_context.h"
 #include "door/base/text_rules.h"
 #include "door/dropfile/drop_file.h"
-#include "machine/host.h"
+#include "machine/com_wiring.h"
 
 namespace vek {
 namespace {
@@ -57,7 +57,7 @@ void ReadDoor32Sys(std::string_view file_name) {
 
   Door.LocalMode = comm_type == kCommLocal;
   Door.ComPort = Door.LocalMode ? 0 : kCallersPort;
-  if (!Door.LocalMode) TheHost().OfferHandle(kCallersPort, handle);
+  if (!Door.LocalMode) ComOfferHandle(kCallersPort, handle);
 }
 
 }  // namespace vek

@@ -6,7 +6,7 @@
 #include "door/base/setup_error.h"
 #include "door/base/text_rules.h"
 #include "door/dropfile/formats.h"
-#include "machine/host.h"
+#include "machine/com_wiring.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
@@ -43,7 +43,7 @@ std::string DropFileFullName(std::string_view name) {
 namespace {
 bool CallerWireGiven() {
   for (int port = 1; port <= 4; ++port)
-    if (TheHost().WireGiven(port)) return true;
+    if (ComWireGiven(port)) return true;
   return false;
 }
 }  // namespace

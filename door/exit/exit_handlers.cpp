@@ -7,10 +7,9 @@
 #include "door/comm/port.h"
 #include "door/console/cursor.h"
 #include "door/exit/exit_texts.h"
-#include "machine/dos_files.h"
-#include "machine/host.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
+#include "runtime/directory.h"
 #include "runtime/dos_time.h"
 #include "runtime/program.h"
 #include "runtime/text_file.h"
@@ -97,10 +96,6 @@ void ReportTermination(const std::string& date) {
 }
 
 }  // namespace
-
-bool FileExists(std::string_view name) {
-  return TheHost().Files().Exists(name);
-}
 
 void InstallDoorExitHandler() {
   exit_state->BeforeDoor = Program().ExitProc;

@@ -2,8 +2,6 @@
 // the second shows the exit text and reports abnormal ends in ERROR.LOG.
 #pragma once
 
-#include <string_view>
-
 namespace vek {
 
 void InstallDoorExitHandler();
@@ -11,8 +9,5 @@ void DoorExitHandler();
 void StartupExitHandler();
 // Lets everything still queued reach the caller, then releases the port.
 void ClosePortAtExit();
-
-// A directory search for the name with any attribute.
-bool FileExists(std::string_view name);
 
 }  // namespace vek

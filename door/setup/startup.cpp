@@ -47,8 +47,6 @@ void DoorStartup(std::string_view config_file_name) {
   Door.StartVideoMode = GetVideoMode();
   Door.LocalAnsiActive = false;
   Door.ScreenRows = 25;
-  Door.WaitPassCount = 0;
-  Door.HelpLineShown = false;
   Door.InChat = false;
   PrepareLocalScreen();
   Door.NodeNumber = 1;
@@ -56,11 +54,9 @@ void DoorStartup(std::string_view config_file_name) {
   Door.StatusBackground = 1;
   Door.LocalRipRequested = false;
   Door.ComPort = 0;
-  Door.CommandStack.clear();
   Door.PortOpen = false;
   Door.SavedExitProc = Program().ExitProc;
   Program().ExitProc = StartupExitHandler;
-  Door.StatusRedrawPending = true;
   CommGetDefaultPorts(Door.PortBase, Door.PortIrq);
   ReadNodeConfig(config_file_name);
 
@@ -88,7 +84,6 @@ void DoorStartup(std::string_view config_file_name) {
   Door.TimeAdjust = 0;
   Door.UserFirstName = UpperCaseText(Door.UserFirstName);
   Door.UserLastName = UpperCaseText(Door.UserLastName);
-  Door.CommandStackingEnabled = true;
   if (Door.NodeNumber == 0) Door.NodeNumber = 1;
   if (!Door.NetworkTimeSlice && Door.MultitaskerKind == kMultitaskerDos5Network)
     Door.MultitaskerKind = kMultitaskerDos5;

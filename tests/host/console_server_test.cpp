@@ -19,6 +19,7 @@
 
 #include "host/console_messages.h"
 #include "host/console_place.h"
+#include "host/wire_address.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vek {
@@ -89,7 +90,8 @@ class ConsoleServerTest : public testing::Test {
   ConsoleServerTest() {
     options_.Console = (scratch_.Root() / "node1.sock").string();
     options_.ProgramArguments = {"vekbbs", "/M1", "--dropfile=/srv/bbs/node1/DOOR.SYS"};
-    options_.ComWires = {{1, "fd:3"}};
+    std::string why;
+    options_.ComWires = {{1, *ReadWireAddress("fd:3", why)}};
     options_.Telnet = true;
   }
 

@@ -221,6 +221,80 @@ TEST_F(DosFileSystemTest, AFileMadeBesideTakesTheNamesPlaceInOneStep) {
   EXPECT_EQ(files_.CreateBeside(Dos("NODE2\\FILE.TXT"), handle, created), 3);
 }
 
+// A name that is a link is replaced through it: the file the link stands for takes the new
+// text and keeps its owner and mode, and the link stays as it was, however it points there.
+TEST_F(DosFileSystemTest, AReplacementGoesThroughALinkToItsFile) {
+  const fs::path node = root_ / "Node1";
+  const fs::path shared = root_ / "Shared";
+  const fs::path file = shared / "vekbbs.dat";
+  const bool as_root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    fs::path link_to;  // what VEKBBS.DAT in Node1 points at
+    bool file_there;
+  };
+  const Case cases[] = {
+      {"another directory", "../Shared/vekbbs.dat", true},
+      {"an absolute name", file, true},
+      {"a second link", "../Shared/link.dat", true},
+      {"a file not there yet", "../Shared/vekbbs.dat", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    fs::remove(node / "VEKBBS.DAT");
+    fs::create_symlink(c.link_to, node / "VEKBBS.DAT");
+    fs::create_symlink("vekbbs.dat", shared / "link.dat");
+    // What killed replacements left goes, beside the file and, from earlier versions, beside
+    // the link.
+    for (const fs::path& leftover : {shared / "vekbbs.dat.Old123", node / "VEKBBS.DAT.Old456"}) {
+      WriteFile(leftover, "left");
+      fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    if (c.file_there) {
+      WriteFile(file, "old");
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      if (as_root) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      }
+    }
+    DosHandle handle = -1;
+    std::string created;
+    ASSERT_EQ(files_.CreateBeside(Dos("NODE1\\vekbbs.dat"), handle, created), 0);
+    EXPECT_TRUE(fs::equivalent(fs::path(created).parent_path(), shared));
+    size_t done = 0;
+    ASSERT_EQ(files_.Write(handle, "new", 3, done), 0);
+    ASSERT_EQ(files_.Close(handle), 0);
+    ASSERT_EQ(files_.Replace(created, Dos("NODE1\\vekbbs.dat")), 0);
+
+    EXPECT_TRUE(fs::is_symlink(node / "VEKBBS.DAT"));
+    EXPECT_EQ(fs::read_symlink(node / "VEKBBS.DAT"), c.link_to);
+    EXPECT_EQ(fs::read_symlink(shared / "link.dat"), "vekbbs.dat");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(Entries(shared), (std::set<std::string>{"link.dat", "vekbbs.dat"}));
+    EXPECT_EQ(Entries(node), (std::set<std::string>{"Sub", "VEKBBS.DAT"}));
+    struct stat info = {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    if (c.file_there) {
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+      if (as_root) {
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_gid, 65534u);
+      }
+    }
+  }
+
+  // Links that never reach a file are a path not found, and nothing is made.
+  fs::remove(node / "VEKBBS.DAT");
+  fs::create_symlink("VEKBBS.DAT", node / "VEKBBS.DAT");
+  DosHandle handle = -1;
+  std::string created;
+  EXPECT_EQ(files_.CreateBeside(Dos("NODE1\\VEKBBS.DAT"), handle, created), 3);
+  EXPECT_EQ(Entries(node), (std::set<std::string>{"Sub", "VEKBBS.DAT"}));
+}
+
 // What a killed replacement left beside a file goes once it has lain untouched for a minute;
 // a replacement still being written, and every other name, stay.
 TEST_F(DosFileSystemTest, LeftoversOfAReplacementGoOnceTheyAreOld) {

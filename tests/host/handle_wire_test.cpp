@@ -16,6 +16,7 @@
 #include "host/real_host.h"
 #include "machine/per_run.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wire_address.h"
 #include "tests/support/wire_io.h"
 
 namespace vek {
@@ -58,11 +59,11 @@ TEST_F(HandleWireTest, EachKindOfHandleGivesItsWire) {
   ASSERT_EQ(openpty(&pty_master, &pty_slave, nullptr, nullptr, nullptr), 0);
   const int closed = dup(near_);
   close(closed);
-  EXPECT_EQ(WireForHandle(near_), Fd(near_)) << "a socket";
-  EXPECT_EQ(WireForHandle(pty_slave), Fd(pty_slave)) << "a pty";
-  EXPECT_EQ(WireForHandle(0), "stdio");
-  EXPECT_EQ(WireForHandle(closed), "stdio") << "the BBS's own handle, not handed over";
-  EXPECT_EQ(WireForHandle(-1), "stdio");
+  EXPECT_EQ(WireForHandle(near_).Text, Fd(near_)) << "a socket";
+  EXPECT_EQ(WireForHandle(pty_slave).Text, Fd(pty_slave)) << "a pty";
+  EXPECT_EQ(WireForHandle(0).Text, "stdio");
+  EXPECT_EQ(WireForHandle(closed).Text, "stdio") << "the BBS's own handle, not handed over";
+  EXPECT_EQ(WireForHandle(-1).Text, "stdio");
   close(pty_master);
   close(pty_slave);
 }
@@ -94,7 +95,7 @@ TEST_F(HandleWireTest, AnUnwiredPortTakesTheOfferedHandle) {
   options.Headless = true;
   RealHost& host = MakeHost(options);
   host.OfferHandle(1, near_);
-  EXPECT_EQ(host.Options().ComWires.at(1), Fd(near_));
+  EXPECT_EQ(host.Options().ComWires.at(1).Text, Fd(near_));
   ComWire* wire = host.Wire(1);
   ASSERT_NE(wire, nullptr);
   ASSERT_EQ(write(far_, "hi", 2), 2);
@@ -107,10 +108,10 @@ TEST_F(HandleWireTest, AnUnwiredPortTakesTheOfferedHandle) {
 TEST_F(HandleWireTest, AWiredPortKeepsItsWire) {
   HostOptions options;
   options.Headless = true;
-  options.ComWires[1] = "tty:/nonexistent/ttyS9";
+  options.ComWires[1] = WireOf("tty:/nonexistent/ttyS9");
   RealHost& host = MakeHost(options);
   host.OfferHandle(1, near_);
-  EXPECT_EQ(host.Options().ComWires.at(1), "tty:/nonexistent/ttyS9");
+  EXPECT_EQ(host.Options().ComWires.at(1).Text, "tty:/nonexistent/ttyS9");
 
   host.Wire(2);
   host.OfferHandle(2, near_);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wire_address.h"
+
 namespace vek {
 namespace {
 
@@ -34,9 +36,10 @@ TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
   std::string error;
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
   EXPECT_TRUE(options.Headless);
-  EXPECT_THAT(options.ComWires,
-              testing::ElementsAre(testing::Pair(1, "tty:/dev/ttyUSB0"), testing::Pair(2, "fd:3"),
-                                   testing::Pair(4, "stdio")));
+  const auto written = [](const char* text) { return testing::Field(&WireAddress::Text, text); };
+  EXPECT_THAT(options.ComWires, testing::ElementsAre(testing::Pair(1, written("tty:/dev/ttyUSB0")),
+                                                     testing::Pair(2, written("fd:3")),
+                                                     testing::Pair(4, written("stdio"))));
   EXPECT_THAT(options.Drives,
               testing::ElementsAre(testing::Pair('C', "/srv/bbs"), testing::Pair('D', "../dos d")));
   EXPECT_THAT(options.ProgramArguments,
@@ -68,7 +71,7 @@ TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
   CommandLine line{"door", "/M1", ""};
   HostOptions options;
   options.Headless = true;  // left from before: parsing starts afresh
-  options.ComWires[3] = "stdio";
+  options.ComWires[3] = WireOf("stdio");
   options.Drives['C'] = "/old";
   std::string error = "old";
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error));
@@ -91,7 +94,7 @@ TEST(HostOptionsTest, AcceptsEveryWireForm) {
     ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
     ASSERT_EQ(options.ComWires.size(), 1u);
     EXPECT_EQ("--com" + std::to_string(options.ComWires.begin()->first) + "=" +
-                  options.ComWires.begin()->second,
+                  options.ComWires.begin()->second.Text,
               argument);
   }
 }

@@ -27,6 +27,7 @@
 #include "machine/video.h"
 #include "runtime/program.h"
 #include "tests/support/loopback_port.h"
+#include "tests/support/wire_address.h"
 #include "tests/support/wire_io.h"
 
 namespace vek {
@@ -71,7 +72,7 @@ class RealHostWireTest : public testing::Test {
   RealHost& MakeHost(int port, const std::string& wire) {
     HostOptions options;
     options.Headless = true;
-    options.ComWires[port] = wire;
+    options.ComWires[port] = WireOf(wire);
     host_ = std::make_unique<RealHost>(options);
     AttachHost(host_.get());
     return *host_;
@@ -241,7 +242,7 @@ class StdioCallerTest : public testing::Test {
     setenv("TERM", "xterm", 1);
     StartRun();
     HostOptions options;
-    options.ComWires[1] = line;
+    options.ComWires[1] = WireOf(line);
     RealHost host(options);
     AttachHost(&host);
     host.Start();

@@ -18,6 +18,7 @@
 #include "runtime/crt.h"
 #include "runtime/program.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wire_address.h"
 
 namespace vek {
 namespace {
@@ -103,15 +104,17 @@ TEST(ScreenLogDeathTest, StandardErrorThatIsTheCallersWireGetsNothing) {
         if (openpty(&master, &slave, name, nullptr, nullptr) != 0) std::_Exit(2);
         const int saved = dup(STDERR_FILENO);
         dup2(pair[0], STDERR_FILENO);
-        const bool socket_seen = StandardErrorIsAWire({{1, "fd:" + std::to_string(pair[0])}});
-        const bool other_seen = StandardErrorIsAWire({{1, "fd:" + std::to_string(pair[1])}});
+        const bool socket_seen =
+            StandardErrorIsAWire({{1, WireOf("fd:" + std::to_string(pair[0]))}});
+        const bool other_seen =
+            StandardErrorIsAWire({{1, WireOf("fd:" + std::to_string(pair[1]))}});
         dup2(slave, STDERR_FILENO);
-        const bool pty_seen = StandardErrorIsAWire({{2, std::string("tty:") + name}});
+        const bool pty_seen = StandardErrorIsAWire({{2, WireOf(std::string("tty:") + name)}});
 
         dup2(pair[0], STDERR_FILENO);
         HostOptions options;
         options.Headless = true;
-        options.ComWires[1] = "fd:" + std::to_string(pair[0]);
+        options.ComWires[1] = WireOf("fd:" + std::to_string(pair[0]));
         RunOnHost(options, ShowStartupError);
         fcntl(pair[1], F_SETFL, O_NONBLOCK);
         char buffer[256];

@@ -1,7 +1,5 @@
 // The door connecting out to a BBS that waits for it: a TCP port or a Unix socket path;
 // refused, missing or closed, it is a line without carrier.
-#include "host/socket_wire.h"
-
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -85,13 +83,12 @@ TEST(SocketWireTest, ARefusalOrAMissingPathSaysWhy) {
       // No room left for the NUL that ends it.
       {"unix:" + std::string(sizeof sockaddr_un{}.sun_path, 'x'),
        "the path is too long for a socket"},
-      {"tcp:127.0.0.1", "a socket wire is tcp:HOST:PORT or unix:PATH"},
+      {"tcp:127.0.0.1", "not HOST:PORT with a port of 1 to 65535"},
   };
   for (const auto& c : cases) {
     std::string reason;
-    EXPECT_EQ(ConnectSocketWire(c.Wire, reason), -1) << c.Wire;
-    EXPECT_EQ(reason, c.Reason) << c.Wire;
     EXPECT_EQ(FdWire::Open(c.Wire, reason), nullptr) << c.Wire;
+    EXPECT_EQ(reason, c.Reason) << c.Wire;
   }
 }
 

@@ -110,22 +110,54 @@ TEST_F(InstallMainTest, HelpShowsItsTextInColourAndClosesLikeAbout) {
     EXPECT_EQ(host.CharAt(12, 5), 0xDA);
     EXPECT_EQ(host.CharAt(66, 14), 0xD9);
     EXPECT_EQ(host.AttrAt(12, 5), 0x2F);
-    // Nine lines in an interior of eight: the empty first one has scrolled away.
+    // Nine lines, each with its line end, in an interior of eight: the window has scrolled
+    // twice, and the empty first line and the title with it.
     EXPECT_EQ(WindowText(5, 12, 10, 55),
-              "             Vek-BBS Setup Help\n"
               "\n"
               " The CONFIG option is for configuring your CTL\n"
               " files (Drop-Files, Comports, etc).\n"
               " The INSTALL option is for configuring your\n"
               " Pathnames and filenames. (Logfile, Stories, etc).\n"
               "\n"
-              "                     Press a key\n");
+              "                     Press a key\n"
+              "\n");
+    EXPECT_EQ(WhereX(), 1);
+    EXPECT_EQ(WhereY(), 8);
   }
-  EXPECT_EQ(host.AttrAt(14, 6), 0x2F);  // the title white
-  EXPECT_EQ(host.AttrAt(18, 8), 0x2E);  // CONFIG yellow
-  EXPECT_EQ(host.AttrAt(25, 8), 0x2F);  // the rest white
-  EXPECT_EQ(host.AttrAt(14, 9), 0x2F);  // the line after the coded one stays white
+  EXPECT_EQ(host.AttrAt(18, 7), 0x2E);   // CONFIG yellow
+  EXPECT_EQ(host.AttrAt(25, 7), 0x2F);   // the rest white
+  EXPECT_EQ(host.AttrAt(14, 8), 0x2F);   // the line after the coded one stays white
+  EXPECT_EQ(host.AttrAt(13, 13), 0x2F);  // the row the last line end opened, in white on green
+  EXPECT_EQ(host.AttrAt(66, 13), 0x2F);  // and the frame beside it untouched
+  EXPECT_EQ(host.CharAt(66, 13), 0xB3);
   EXPECT_TRUE(ScreenAfter("H&\r") == ScreenAfter("z"));
+}
+
+// Ctrl-C is a key like any other at the menu, in About and help and at a yes/no question:
+// the menu is drawn again, the windows close, the answer is no, and Q still quits.
+TEST_F(InstallMainTest, CtrlCIsAnOrdinaryKey) {
+  const std::vector<VideoCell> menu = ScreenAfter("z");
+  struct Case {
+    const char* what;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"menu", "\x03"},
+      {"About", "A\x03"},
+      {"help", "h\x03"},
+      {"yes/no", "C2\r\r\r\r\r\r\x03\x03\r\r\x03\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.Stalled = false;
+    EXPECT_TRUE(ScreenAfter(c.keys) == menu);
+    EXPECT_TRUE(host.Stalled);  // still waiting for a key
+    StartRun();
+    host.ForgetKeys();
+    host.TypeKeys(c.keys + "q");
+    EXPECT_EQ(RunInstall(), 0);
+  }
+  EXPECT_EQ(dir.ReadFile("vek2.ctl"), "SYSOPFIRST \r\nSYSOPLAST \r\nBBSNAME \r\nBBSTYPE \r\n");
 }
 
 TEST_F(InstallMainTest, WithoutASettingsFileTheMenuSaysSoUntilTheFirstInstall) {

@@ -101,6 +101,7 @@ TEST_F(LocalConsoleTest, YesIsYOrYAndAnyOtherKeyIsNo) {
       {"N", KeyCode(0, 'N'), false},
       {"Enter", KeyCode(0x1C, '\r'), false},
       {"Escape", KeyCode(0x01, 0x1B), false},
+      {"Ctrl-C", KeyCode(0x2E, 0x03), false},
       {"F1", KeyCode(59, 0), false},
       {"Shift-F6, whose scan code is a Y", KeyCode(0x59, 0), false},
   };
@@ -131,24 +132,43 @@ TEST_F(LocalConsoleTest, WaitKeyLocalIgnoresTheAmpersand) {
   EXPECT_EQ(Run(WaitKeyLocal), TestHost::kStallExitCode);
 }
 
-TEST_F(LocalConsoleTest, CtrlCEndsTheProgramAtAnyPrompt) {
+// Ctrl-C is a key like any other (code 3) wherever one key is read; a typed line takes it as
+// Ctrl-Break, as the console's line input did. A stop signal (kill) ends every prompt, with
+// the run time's Ctrl-Break code.
+TEST_F(LocalConsoleTest, CtrlCIsAKeyButInALineAndAStopSignalEndsEveryPrompt) {
+  constexpr int kCtrlBreakExitCode = 255;
+  char answer = 0;  // what the prompt gave, where it gives something
   struct Case {
     const char* what;
     std::function<void()> prompt;
     std::string keys;
+    int exit_code;  // with Ctrl-C typed
+    char answer;
   };
   const Case cases[] = {
-      {"line, half typed", [] { ReadLocalLine(); }, "ab\x03\r"},
-      {"yes/no", [] { ReadYesNoLocal(); }, "\x03y"},
-      {"wait for a key", WaitKeyLocal, "&\x03x"},
-      {"menu key", [] { ReadLocalKey(); }, "\x03x"},
+      {"line, half typed", [] { ReadLocalLine(); }, "ab\x03\r", kCtrlBreakExitCode, 0},
+      {"yes/no", [&] { answer = ReadYesNoLocal() ? 'Y' : 'N'; }, "\x03y", 0, 'N'},
+      {"wait for a key", WaitKeyLocal, "&\x03x", 0, 0},
+      {"menu key", [&] { answer = ReadLocalKey(); }, "\x03x", 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartRun();
     host.ForgetKeys();
     host.TypeKeys(c.keys);
-    EXPECT_EQ(Run(c.prompt), kInstallStoppedExitCode);
+    host.Stalled = false;
+    answer = 0;
+    EXPECT_EQ(Run(c.prompt), c.exit_code);
+    EXPECT_FALSE(host.Stalled);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(host.KeysPending());  // what follows Ctrl-C is left for the next prompt
+
+    StartRun();
+    host.ForgetKeys();
+    host.Stalled = false;
+    host.StopAfter(host.ElapsedMilliseconds() + 500);
+    EXPECT_EQ(Run(c.prompt), kCtrlBreakExitCode);
+    EXPECT_FALSE(host.Stalled);
   }
 }
 

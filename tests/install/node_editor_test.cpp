@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -178,15 +180,39 @@ TEST_F(NodeEditorTest, TheScreensShowTheirHelpAndQuestions) {
 
 TEST_F(NodeEditorTest, AnInterruptedRunLeavesTheOldFile) {
   const std::string old = "BBSTYPE DOORSYS\r\nCOMPORT 2\r\n";
-  for (std::string_view stop : {"", "\x03"}) {  // the keys run out, or Ctrl-C
+  // The keys run out, or Ctrl-C at a line question (at a yes/no question it is only a no).
+  for (std::string_view stop : {"", "\x03"}) {
     StartRun();
     host.ForgetKeys();
+    host.Stalled = false;
     dir.WriteFile("vek2.ctl", old);
-    host.TypeKeys("C2\rSam\rSysop\rMy BBS\rQUICK\r\ry" + std::string(stop));
+    host.TypeKeys("C2\rSam\rSysop\rMy BBS\rQUICK\r\ryn" + std::string(stop));
     EXPECT_EQ(RunInstall(), stop.empty() ? TestHost::kStallExitCode : 255);
+    EXPECT_EQ(host.Stalled, stop.empty());
     EXPECT_EQ(dir.ReadFile("vek2.ctl"), old);
     EXPECT_EQ(Files(), (std::vector<std::string>{"VEKBBS.DAT", "vek2.ctl"}));
   }
+}
+
+// A node file that links to one shared by several nodes is written through the link: the
+// shared file takes the answers and keeps its mode, and the link stays.
+TEST_F(NodeEditorTest, ALinkedNodeFileIsWrittenThroughTheLink) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.Path("shared"));
+  dir.WriteFile("shared/VEK.CTL", "BBSTYPE QUICK\r\n");
+  fs::permissions(dir.Path("shared/VEK.CTL"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(dir.Path("shared/VEK.CTL"), dir.Path("VEK2.CTL"));
+  EXPECT_EQ(Configure({.Node = "2", .First = "Sam", .BbsType = "DOORSYS"}), 0);
+  EXPECT_TRUE(fs::is_symlink(dir.Path("VEK2.CTL")));
+  EXPECT_EQ(fs::read_symlink(dir.Path("VEK2.CTL")), dir.Path("shared/VEK.CTL"));
+  EXPECT_EQ(dir.ReadFile("shared/VEK.CTL"),
+            "SYSOPFIRST Sam\r\nSYSOPLAST \r\nBBSNAME \r\nBBSTYPE DOORSYS\r\n");
+  EXPECT_EQ(fs::status(dir.Path("shared/VEK.CTL")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"VEK2.CTL", "VEKBBS.DAT", "shared"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("shared")), {}),
+            1);  // nothing left beside
 }
 
 TEST_F(NodeEditorTest, ANodeThatMakesNoFileNameIsRefusedAndNoFileMade) {

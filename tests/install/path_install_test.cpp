@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,12 +92,36 @@ TEST_F(PathInstallTest, AnInterruptedRunLeavesTheOldFile) {
   for (std::string_view stop : {"", "\x03"}) {  // the keys run out, or Ctrl-C
     StartRun();
     host.ForgetKeys();
+    host.Stalled = false;
     dir.WriteFile("VEKBBS.DAT", old);
     host.TypeKeys("I" + Lines({"X", "Y", "Z", "", ""}) + std::string(stop));
     EXPECT_EQ(RunInstall(), stop.empty() ? TestHost::kStallExitCode : 255);
+    EXPECT_EQ(host.Stalled, stop.empty());
     EXPECT_EQ(dir.ReadFile("VEKBBS.DAT"), old);
     EXPECT_EQ(Files(), std::vector<std::string>{"VEKBBS.DAT"});
   }
+}
+
+// Sysops link one settings file into every node: the file behind the link takes the answers
+// and keeps its mode, and the link stays.
+TEST_F(PathInstallTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.Path("shared"));
+  dir.WriteFile("shared/vekbbs.dat", kSettings);
+  fs::permissions(dir.Path("shared/vekbbs.dat"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("shared/vekbbs.dat", dir.Path("VEKBBS.DAT"));
+  EXPECT_EQ(Install({"D:\\VEK\\", "", "", "", "", ""}), 0);
+  EXPECT_TRUE(fs::is_symlink(dir.Path("VEKBBS.DAT")));
+  EXPECT_EQ(fs::read_symlink(dir.Path("VEKBBS.DAT")), "shared/vekbbs.dat");
+  EXPECT_EQ(dir.ReadFile("shared/vekbbs.dat"),
+            "D:\\VEK\\\r\nC:\\DOORS\\VEK\\VEKBBS.LOG\r\nALLADS.ANS\r\nALLADS.ASC\r\n"
+            "LASTAD.ANS\r\nLASTAD.ASC\r\n");
+  EXPECT_EQ(fs::status(dir.Path("shared/vekbbs.dat")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"VEKBBS.DAT", "shared"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("shared")), {}),
+            1);  // nothing left beside
 }
 
 TEST_F(PathInstallTest, AFileThatCannotBeWrittenStaysAsItWasAndTheMenuComesBack) {

@@ -4,13 +4,16 @@
     vekinst_tmux_test.py VEKINST
 
 In an empty directory: the white-on-blue menu window stands at rows 5-19 and columns 20-63;
-About and help open over it and, closed, leave the pane as it was; I writes VEKBBS.DAT, C
-writes VEK2.CTL, Ctrl-C half-way through C leaves that file alone, and Q ends with exit
-code 0 and the terminal given back. Every wait has a timeout.
+About and help open over it and, closed, leave the pane as it was; Ctrl-C at the menu and in
+About is a key like any other; I writes VEKBBS.DAT, C writes VEK2.CTL, Ctrl-C at a line
+half-way through C leaves that file alone, and Q ends with exit code 0 and the terminal given
+back; SIGINT or SIGTERM sent by kill ends the program with exit code 255. Every wait has a
+timeout.
 """
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -75,6 +78,14 @@ class Pane:
                 return screen
             last = screen
 
+    def program_pid(self):
+        """The program's process: the one child of the pane's shell."""
+        shell = self.tmux("display-message", "-p", "-t", "inst", "#{pane_pid}").strip()
+        with open(f"/proc/{shell}/task/{shell}/children") as f:
+            children = f.read().split()
+        assert len(children) == 1, children
+        return int(children[0])
+
     def close(self):
         self.tmux("kill-server", check=False)
         if self.socket_path and os.path.exists(self.socket_path):
@@ -106,7 +117,7 @@ def main():
 
         pane.keys("x")
         menu = pane.settled()
-        for key, shows in (("A", "Version 2.00"), ("h", "Vek-BBS Setup Help")):
+        for key, shows in (("A", "Version 2.00"), ("h", "Pathnames and filenames")):
             pane.keys(key)
             pane.wait_for(shows)
             pane.keys("&")
@@ -114,6 +125,17 @@ def main():
             pane.keys("Space")
             pane.wait_gone(shows)
             assert pane.settled() == menu, f"the {key} window left the menu changed"
+
+        # Ctrl-C arrives as the key it is (the pane is raw, no SIGINT): at the menu it only
+        # draws the menu again, and it closes About as any key does.
+        pane.keys("C-c")
+        assert pane.settled() == menu, "Ctrl-C at the menu changed it"
+        pane.keys("A")
+        pane.wait_for("Version 2.00")
+        pane.keys("C-c")
+        pane.wait_gone("Version 2.00")
+        assert pane.settled() == menu, "Ctrl-C did not close About"
+        assert "EXIT=" not in pane.screen(), "Ctrl-C ended the program"
 
         pane.keys("I")
         pane.wait_for("Current Path to Vek-BBS")
@@ -153,8 +175,22 @@ def main():
         pane.wait_for("EXIT=0")
     finally:
         pane.close()
+
+    try:
+        for stop in (signal.SIGINT, signal.SIGTERM):
+            pane = Pane(program, node)
+            try:
+                pane.wait_for("Quit")
+                os.kill(pane.program_pid(), stop)
+                pane.wait_for("EXIT=255")
+                # The terminal is cooked again: what is typed now is echoed.
+                pane.text("typed after")
+                pane.wait_for("typed after")
+            finally:
+                pane.close()
+    finally:
         shutil.rmtree(node, ignore_errors=True)
-    print("vekinst on tmux: menu, windows, both files, Ctrl-C and quit as expected")
+    print("vekinst on tmux: menu, windows, both files, Ctrl-C, quit and stop signals as expected")
 
 
 if __name__ == "__main__":

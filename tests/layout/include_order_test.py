@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a layer above its own, or a door/ folder that comes
-after its own in the door's order, so the tree stays as DESIGN.md draws it.
+after its own in the door's order, or when the door calls the host itself rather than
+through the run time and the machine's services, so the tree stays as DESIGN.md draws it.
 
 Usage: include_order_test.py SOURCE_ROOT
 """
@@ -31,6 +32,8 @@ DOOR_RANKS = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The host is the run time's and the machine's to call.
+HOST_CALL = re.compile(r"\bTheHost\s*\(")
 
 
 def top(path):
@@ -63,13 +66,19 @@ def fault(source, included):
 
 
 def faults(files):
-    """files: (path relative to the root, text) pairs; gives one line per bad include."""
+    """files: (path relative to the root, text) pairs; gives one line per bad include or
+    call of the host."""
     found = []
     for path, text in files:
         for included in INCLUDE.findall(text):
             why = fault(path, included)
             if why:
                 found.append(f"{path}: #include \"{included}\": {why}")
+        if top(path) == "door":
+            for match in HOST_CALL.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                found.append(f"{path}:{line}: TheHost(): the door asks the run time or the "
+                             "machine's services, never the host")
     return found
 
 
@@ -80,11 +89,14 @@ def self_check():
         ("host/real_host.cpp", '#include "runtime/crt.h"\n'),
         ("machine/video.cpp", '#include "host/terminal_view.h"\n'),
         ("runtime/crt.cpp", '#include "door/console/output.h"\n'),
+        ("door/app/advertisement.cpp", "  if (!TheHost().Files().Exists(name)) return;\n"),
     ]
     allowed = [
         ("door/app/door_main.cpp", '#include "door/base/door_context.h"\n#include "common/x.h"\n'),
         ("host/fd_wire.h", '#include "machine/com_wire.h"\n'),
         ("tests/door/app/door_main_test.cpp", '#include "host/test/test_host.h"\n'),
+        ("runtime/directory.cpp", "  return TheHost().Files().Exists(name);\n"),
+        ("machine/com_wiring.cpp", "  TheHost().OfferHandle(port, handle);\n"),
     ]
     caught = faults(planted)
     if len(caught) != len(planted) or faults(allowed):
@@ -104,7 +116,7 @@ def main():
     for line in found:
         print(line)
     if found:
-        sys.exit(f"{len(found)} include(s) against the layer order")
+        sys.exit(f"{len(found)} include(s) or call(s) against the layer order")
     print(f"{len(files)} files follow the layer order")
 
 

@@ -9,6 +9,7 @@
 
 #include "door/base/door_context.h"
 #include "door/comm/port.h"
+#include "door/console/input.h"
 #include "runtime/crt.h"
 
 namespace vek {
@@ -53,7 +54,7 @@ inline void OpenRemoteConsole(DriverKind driver) {
   Door.DisplayMode = kDisplayAnsi;
   Door.DefaultForeground = Door.CurrentForeground = Door.LocalForeground = 7;
   Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
-  Door.CommandStackingEnabled = true;
+  Input.CommandStackingEnabled = true;
   Window(1, 1, 80, 24);
   OpenCallersLine(driver, 115200);
   Door.PortOpen = true;

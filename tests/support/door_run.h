@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/base/door_context.h"
+#include "door/console/input.h"
 #include "host/test/test_host.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
@@ -36,7 +37,7 @@ class DoorRunTest : public ::testing::Test {
     Door.DefaultBackground = Door.CurrentBackground = Door.LocalBackground = 0;
     Door.StatusForeground = 7;
     Door.StatusBackground = 1;
-    Door.CommandStackingEnabled = true;
+    Input.CommandStackingEnabled = true;
     Door.StatusLineEnabled = true;
     Door.TimeAllowed = 60;
     Door.StartTime = ClockTime{12, 0, 0};

@@ -27,6 +27,7 @@
 #include "runtime/program.h"
 #include "tests/support/comm_line.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wire_address.h"
 
 namespace vek {
 namespace {
@@ -68,7 +69,7 @@ std::thread RunDoor(const Line& line, std::function<void()> body) {
     StartRun();
     HostOptions options;
     options.Headless = true;
-    options.ComWires[1] = wire;
+    options.ComWires[1] = WireOf(wire);
     RealHost host(options);
     AttachHost(&host);
     host.Start();

@@ -76,6 +76,20 @@ TEST_F(ChatTest, OpensTheAreaAndColoursEachTypist) {
   ExpectAttr(5, 20, kCallerAttr);
 }
 
+// A caller's NUL is no key, but the wait it came in counts as the caller's: the sysop's key
+// that ends that wait is shown in the caller's colour.
+TEST_F(ChatTest, AfterACallersNulTheSysopsKeyTakesTheCallersColour) {
+  caller.TypeWhenShown(kPrompt, std::string(1, '\0'));
+  host.PauseIdles(5);
+  host.TypeKeys("s");
+  host.PauseIdles(5);
+  host.TypeKeys("t");
+  Chat();
+  ExpectRow(20, kPrompt + "st");
+  ExpectAttr(2, 20, kCallerAttr);
+  ExpectAttr(3, 20, kSysopAttr);  // the next wait starts afresh
+}
+
 TEST_F(ChatTest, ESCFromEitherSideIsEchoedAndEndsTheChat) {
   for (const bool from_caller : {false, true}) {
     SCOPED_TRACE(from_caller ? "caller" : "sysop");

@@ -1,9 +1,12 @@
 #include "door/console/status_line.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "door/console/input.h"
 #include "door/console/output.h"
+#include "door/exit/exit_handlers.h"
 #include "machine/video.h"
 #include "tests/support/door_run.h"
 
@@ -18,7 +21,7 @@ class StatusLineTest : public DoorRunTest {
   void SetUp() override {
     DoorRunTest::SetUp();
     StartLocalConsole();
-    Door.StatusRedrawPending = true;
+    StatusLine.StatusRedrawPending = true;
     Door.TimeAllowed = 30;
   }
 
@@ -29,6 +32,48 @@ class StatusLineTest : public DoorRunTest {
   std::string TimeShown() const { return host.ScreenRow(kStatusRow).substr(73); }
 };
 
+// The whole local screen, to be compared cell by cell.
+using Screen = std::array<std::array<VideoCell, VideoMemory::kColumns>, VideoMemory::kRows>;
+
+Screen TakeScreen() {
+  Screen screen;
+  for (int row = 0; row < VideoMemory::kRows; ++row)
+    for (int column = 0; column < VideoMemory::kColumns; ++column)
+      screen[row][column] = Video.Cells[row][column];
+  return screen;
+}
+
+void Put(Screen& screen, int column, int row, std::string_view text, uint8_t attr) {
+  for (const char c : text)
+    screen[row - 1][column++ - 1] = VideoCell{static_cast<uint8_t>(c), attr};
+}
+
+void ScrollUp(Screen& screen, uint8_t attr) {
+  for (int row = 0; row + 1 < VideoMemory::kRows; ++row) screen[row] = screen[row + 1];
+  screen.back().fill(VideoCell{' ', attr});
+}
+
+// Row by row, the characters and then the attributes in hexadecimal, so a failure shows the
+// row and where in it the screens part.
+void ExpectScreen(const Screen& expected) {
+  const Screen shown = TakeScreen();
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (int row = 0; row < VideoMemory::kRows; ++row) {
+    std::string want_text, shown_text, want_attrs, shown_attrs;
+    for (int column = 0; column < VideoMemory::kColumns; ++column) {
+      want_text += static_cast<char>(expected[row][column].Char);
+      shown_text += static_cast<char>(shown[row][column].Char);
+      for (const auto& [cell, attrs] : {std::pair{expected[row][column], &want_attrs},
+                                        std::pair{shown[row][column], &shown_attrs}}) {
+        *attrs += kHex[cell.Attr >> 4];
+        *attrs += kHex[cell.Attr & 15];
+      }
+    }
+    EXPECT_EQ(shown_text, want_text) << "row " << row + 1;
+    EXPECT_EQ(shown_attrs, want_attrs) << "attributes of row " << row + 1;
+  }
+}
+
 TEST_F(StatusLineTest, ShowsNameTitleAndTimeInTheStatusColours) {
   Door.UserFirstName = "JOHN";
   Door.UserLastName = "SMITH";
@@ -38,7 +83,7 @@ TEST_F(StatusLineTest, ShowsNameTitleAndTimeInTheStatusColours) {
                                             std::string(18, ' ') + "29:60  ");
   EXPECT_EQ(host.ScreenRow(kStatusRow).find("Vek-BBS"), 24u);
   for (const int column : {1, 25, 74, 80}) EXPECT_EQ(host.AttrAt(column, kStatusRow), kStatusAttr);
-  EXPECT_FALSE(Door.StatusRedrawPending);
+  EXPECT_FALSE(StatusLine.StatusRedrawPending);
 }
 
 TEST_F(StatusLineTest, SecondsCountDownFromSixtyAtEachWholeMinute) {
@@ -123,6 +168,7 @@ TEST_F(StatusLineTest, EndsTheCallWhenLessThanAMinuteIsLeft) {
     SCOPED_TRACE(testing::Message() << c.Allowed << " " << c.Adjust << " " << c.ElapsedMs);
     StartRun();
     StartLocalConsole();
+    StatusLine.StatusRedrawPending = false;  // only the time is due
     Door.TimeAllowed = c.Allowed;
     Door.TimeAdjust = c.Adjust;
     host.SetClock(1995, 3, 7, 12, 0, 0);
@@ -136,12 +182,69 @@ TEST_F(StatusLineTest, EndsTheCallWhenLessThanAMinuteIsLeft) {
               0);
     EXPECT_EQ(returned, !c.Ends);
     if (!c.Ends) continue;
-    // One empty line under the main text, in its colours, and the time left alone.
-    EXPECT_EQ(WhereY(), 4);
+    // One empty line at the corner of the whole-screen window, in the status colours, and
+    // the time left alone.
+    EXPECT_EQ(WhereY(), 2);
     EXPECT_EQ(WhereX(), 1);
-    EXPECT_EQ(Crt.TextAttr, 0x07);
+    EXPECT_EQ(Crt.TextAttr, kStatusAttr);
     EXPECT_EQ(host.ScreenRowTrimmed(kStatusRow), "");
     EXPECT_FALSE(Video.CursorHidden());
+  }
+}
+
+// At time-up nothing of the main text is put back: the empty line and the exit text go where
+// the status row left the cursor, in the status colours, with the whole screen as the window.
+TEST_F(StatusLineTest, TheTimeUpScreenCellByCell) {
+  constexpr uint8_t kMainAttr = 0x2E;  // yellow on green
+  const std::string exit_text = "Normal Termination";
+  const std::string name = "JOE CALLER";
+  const std::string title = "Vek-BBS - Version 2.00 - Node 1";
+  for (const bool redraw : {false, true}) {
+    SCOPED_TRACE(redraw ? "name and title due" : "only the time due");
+    StartRun();
+    StartLocalConsole();
+    Door.TimeAllowed = 1;
+    StatusLine.StatusRedrawPending = true;
+    host.SetClock(1995, 3, 7, 12, 0, 0);
+    ConsoleSetColor(14, 2);
+    for (uint8_t row = 1; row <= 24; ++row) {
+      ConsoleGotoXY(1, row);
+      ConsoleWrite("main text of row " + std::to_string(row));
+    }
+    ConsoleGotoXY(5, 3);
+    ASSERT_EQ(Update(), 0);
+    ASSERT_EQ(TimeShown(), "0:60   ");
+    ASSERT_EQ(host.AttrAt(1, 2), kMainAttr);
+    StatusLine.StatusRedrawPending = redraw;
+    host.Delay(60'000);
+
+    Screen expected = TakeScreen();
+    uint8_t cursor_row = 3;
+    if (!redraw) {
+      // The window's corner, row 1, takes the line end; the exit text lands on row 2.
+      Put(expected, 1, 2, exit_text, kStatusAttr);
+    } else {
+      // The name and title drawn afresh (the time with them cleared away), then the line end
+      // right after the title scrolls the whole screen, status row and all, and so does the
+      // exit text's own.
+      expected.back().fill(VideoCell{' ', kStatusAttr});
+      Put(expected, 1, kStatusRow, name, kStatusAttr);
+      Put(expected, 25, kStatusRow, title, kStatusAttr);
+      ScrollUp(expected, kStatusAttr);
+      Put(expected, 1, kStatusRow, exit_text, kStatusAttr);
+      ScrollUp(expected, kStatusAttr);
+      cursor_row = kStatusRow;
+    }
+    EXPECT_EQ(Run([] {
+                InstallDoorExitHandler();
+                UpdateStatusLine();
+              }),
+              0);
+    ExpectScreen(expected);
+    EXPECT_EQ(Video.CursorColumn, 0);
+    EXPECT_EQ(Video.CursorRow, cursor_row - 1);
+    EXPECT_FALSE(Video.CursorHidden());
+    EXPECT_EQ(Crt.TextAttr, kStatusAttr);
   }
 }
 
@@ -157,7 +260,7 @@ TEST_F(StatusLineTest, HelpLineTakesTheRowAndTheSecondF1BringsTheNameBack) {
     ToggleStatusLine();
   });
   EXPECT_EQ(StatusRow(), help);
-  EXPECT_TRUE(Door.HelpLineShown);
+  EXPECT_TRUE(StatusLine.HelpLineShown);
   EXPECT_EQ(WhereX(), 7);
   EXPECT_EQ(WhereY(), 8);
   host.Delay(2'000);
@@ -166,8 +269,8 @@ TEST_F(StatusLineTest, HelpLineTakesTheRowAndTheSecondF1BringsTheNameBack) {
 
   Run([] { ToggleStatusLine(); });
   EXPECT_EQ(StatusRow(), help);  // drawn once more
-  EXPECT_FALSE(Door.HelpLineShown);
-  EXPECT_TRUE(Door.StatusRedrawPending);
+  EXPECT_FALSE(StatusLine.HelpLineShown);
+  EXPECT_TRUE(StatusLine.StatusRedrawPending);
   Update();
   EXPECT_EQ(StatusRow().substr(0, 8), "ANN LEE ");
   EXPECT_NE(StatusRow().find("Node 1"), std::string::npos);

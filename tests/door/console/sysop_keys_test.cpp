@@ -5,6 +5,7 @@
 
 #include "door/console/input.h"
 #include "door/console/output.h"
+#include "door/console/status_line.h"
 #include "machine/keyboard.h"
 #include "tests/support/door_run.h"
 
@@ -21,7 +22,7 @@ class SysopKeysTest : public DoorRunTest {
     DoorRunTest::SetUp();
     StartLocalConsole();
     Door.TimeAllowed = 30;
-    Door.StatusRedrawPending = true;
+    StatusLine.StatusRedrawPending = true;
   }
 
   // Reads `count` keys; after each, what the status row shows.
@@ -94,7 +95,7 @@ TEST_F(SysopKeysTest, FreeAndOtherExtendedKeysDoNothing) {
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(host.KeysPending());
   EXPECT_EQ(Door.TimeAdjust, 0);
-  EXPECT_FALSE(Door.HelpLineShown);
+  EXPECT_FALSE(StatusLine.HelpLineShown);
   EXPECT_FALSE(Door.InChat);
   EXPECT_EQ(WindowText(), "");
 }
@@ -143,7 +144,7 @@ TEST_F(SysopKeysTest, InsideAChatF2IsIgnoredAndTheOtherKeysWork) {
   EXPECT_TRUE(host.Stalled);
   EXPECT_TRUE(Door.InChat);
   EXPECT_EQ(Door.TimeAdjust, 5);
-  EXPECT_TRUE(Door.HelpLineShown);
+  EXPECT_TRUE(StatusLine.HelpLineShown);
   EXPECT_EQ(host.ScreenRowTrimmed(19), " The SYSOP wants to chat with you.       [ESC] to exit.");
   EXPECT_EQ(host.ScreenRowTrimmed(20), "\xAFxy");
   EXPECT_EQ(host.ScreenRowTrimmed(21), "");

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "door/console/input.h"
+#include "door/console/status_line.h"
 #include "tests/support/door_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -61,6 +63,22 @@ TEST_F(StartupTest, SlashLLogsOnLocallyWhateverTheBbsType) {
   EXPECT_EQ(Door.UserLastName, "SYSOP");
   EXPECT_EQ(Door.DisplayMode, kDisplayRip);  // /R on a local run
   EXPECT_EQ(Door.TimeAllowed, 120);
+}
+
+// What an earlier run left in the input layer and on the status row is gone in the next.
+TEST_F(StartupTest, TheKeysAndTheStatusRowStartAsTheStartUpLeavesThem) {
+  Input = InputState{"P2;P3", false, 321, true};
+  StatusLine = StatusLineState{false, true};
+  StartRun();
+  node.WriteFile("VEK.CTL", "BBSTYPE DOORSYS\r\n");
+  node.WriteFile("DOOR.SYS", LocalDoorSys("ann lee", "500"));
+  EXPECT_EQ(Start({}), 0);
+  EXPECT_EQ(Input.CommandStack, "");
+  EXPECT_TRUE(Input.CommandStackingEnabled);
+  EXPECT_EQ(Input.WaitPassCount, 0);
+  EXPECT_FALSE(Input.LastKeyRemote);
+  EXPECT_TRUE(StatusLine.StatusRedrawPending);
+  EXPECT_FALSE(StatusLine.HelpLineShown);
 }
 
 TEST_F(StartupTest, AMissingConfigurationEndsBeforeAnyDropFile) {

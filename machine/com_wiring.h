@@ -1,0 +1,18 @@
+// How the one who started the machine wired its COM ports, for the program to ask. A door
+// must know whether it was meant to serve a caller (a wire was named for a port), and a
+// drop file may name the descriptor the BBS handed the caller over on. The host keeps the
+// wiring; a program asks here.
+#pragma once
+
+#include <cstdint>
+
+namespace vek {
+
+// Whether a wire was named for COM port 1..4 when the machine was started.
+bool ComWireGiven(int port);
+
+// The drop file names the handle the caller is on: the port takes it, unless it is wired
+// already (what the machine was started with wins) or already in use.
+void ComOfferHandle(int port, int32_t handle);
+
+}  // namespace vek
