@@ -197,7 +197,9 @@ size_t ConsoleServer::PollFds(pollfd* out, size_t keys_waiting) const {
 
 void ConsoleServer::TakePollResult(const pollfd* fds, size_t count) {
   if (count == 0) return;
+  // The wait watched the listener: no need to look at it again soon unless it is ready.
   listener_ready_ = (fds[0].revents & POLLIN) != 0;
+  last_accept_ns_ = MonotonicNs();
   for (size_t i = 1; i < count && i - 1 < consoles_.size(); ++i) {
     Console& console = consoles_[i - 1];
     if ((fds[i].revents & POLLOUT) != 0) console.Blocked = false;

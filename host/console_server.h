@@ -39,6 +39,7 @@ class ConsoleServer {
   bool AnyAttached() const { return attached_ > 0; }
 
   size_t PollFds(pollfd* out, size_t keys_waiting) const;
+  // After every poll of those entries, whatever it gave: revents are 0 where nothing happened.
   void TakePollResult(const pollfd* fds, size_t count);
   // Takes in new consoles, their requests and the steering console's keys. True when keys came.
   bool Service(const VideoMemory& video, std::deque<uint16_t>& keys);

@@ -247,6 +247,7 @@ bool RealHost::Wait(const timespec& timeout) {
   const size_t console_used = console_.PollFds(fds + count, pending_keys_.size());
   count += console_used;
   const int ready = ppoll(count > 0 ? fds : nullptr, count, &timeout, nullptr);
+  console_.TakePollResult(fds + console_first, console_used);
   // A signal broke the wait (a stop, a resized terminal): something may have happened.
   if (ready < 0) return true;
   if (ready == 0) return false;
@@ -256,7 +257,6 @@ bool RealHost::Wait(const timespec& timeout) {
   }
   for (int i = 0; i < kPorts; ++i)
     if (used[i] > 0) wires_[i]->TakePollResult(fds + first[i], used[i]);
-  console_.TakePollResult(fds + console_first, console_used);
   return true;
 }
 
