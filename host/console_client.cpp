@@ -100,8 +100,8 @@ std::string OrDash(const std::string& text) {
 }
 
 void PrintDoors(const std::vector<Door>& doors) {
-  std::printf("%-5s %-24s %-7s %-12s %-22s %-8s %s\n", "node", "caller", "minutes", "bbs type",
-              "wire", "pid", "since");
+  std::printf("%-5s %-24s %-7s %-12s %-22s %-8s %-20s %s\n", "node", "caller", "minutes",
+              "bbs type", "wire", "pid", "since", "socket");
   for (const Door& door : doors) {
     const ConsoleFacts& f = door.Facts;
     std::printf("%-5d %-24s %-7s %-12s %-22s %-8d %s\n", f.Node, OrDash(f.Caller).c_str(),
@@ -315,7 +315,8 @@ int RunConsoleClient(const HostOptions& options) {
   }
   if (doors.size() == 1) return AttachTo(doors[0].Path, options.Watch);
   PrintDoors(doors);
-  std::printf("Attach to one with --attach=NODE, or watch it with --watch=NODE.\n");
+  std::printf(
+      "Attach to one with --attach=NODE, watch it with --watch=NODE, or name its socket's path.\n");
   return 0;
 }
 
