@@ -4,7 +4,7 @@
 # for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-RELEASE_BUILD ?= build-release
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 ASAN_CONFIG = -DCMAKE_CXX_COMPILER=clang++ -DVEK_WERROR=ON -DVEK_SANITIZE=ON -DVEK_FUZZ=ON \
@@ -66,14 +66,11 @@ bench: build
 	python3 bench/console_probe.py latency $(BUILD)/vekbbs 1000
 	python3 bench/console_probe.py doors $(BUILD)/vekbbs 250
 
-# A Debian package of a release build made as a packager makes it (warnings stay warnings:
-# GCC 12 at -O3 finds a -Wrestrict false positive in libstdc++ string code in the tests).
-# Gives build-release/vekbbs_*.deb.
-$(RELEASE_BUILD)/build.ninja: | deps
-	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_BENCH=OFF
-
-package: deps $(RELEASE_BUILD)/build.ninja
-	ninja -C $(RELEASE_BUILD) -j $(JOBS) package
+# The Debian package, built by dpkg-buildpackage (debian/) in a clean copy of the tree, its
+# tests run once by dh_auto_test (DEB_BUILD_OPTIONS=nocheck leaves them out). Gives
+# build-package/vekbbs_2.00_amd64.deb.
+package: deps
+	scripts/package.sh $(PACKAGE_BUILD) -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)

@@ -1,24 +1,31 @@
-# Where a sysop expects the programs, their manual pages and the example node; `make package`
-# turns the same into a Debian package.
+# Where a sysop expects the programs, their manual pages and the example node; debian/ packages
+# the same install (`make package`).
 include(GNUInstallDirs)
 
-install(TARGETS vekbbs vekinst RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/vekbbs.1 man/vekinst.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The programs a sysop runs, each under its installed name with man/NAME.1 beside it; the
+# install tree and package tests read the list. The vek_programs target builds them alone, for
+# a package built without its tests. Adding a program to the install and the package is one
+# vek_install_program line and its manual page.
+add_custom_target(vek_programs)
+set(VEK_INSTALLED_PROGRAMS)
+macro(vek_install_program target)
+  if(${ARGC} GREATER 1)
+    set(vek_installed_name ${ARGV1})
+  else()
+    set(vek_installed_name ${target})
+  endif()
+  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${CMAKE_INSTALL_BINDIR}
+          RENAME ${vek_installed_name})
+  install(FILES man/${vek_installed_name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_dependencies(vek_programs ${target})
+  list(APPEND VEK_INSTALLED_PROGRAMS ${vek_installed_name})
+endmacro()
+
+vek_install_program(vekbbs)
+vek_install_program(vekinst)
+# The stand-in BBS, for a door-only board (debian/vekbbs.service runs it); Debian's names have
+# no underscore.
+vek_install_program(vek_launcher vek-launcher)
+
 install(FILES README.md docs/sysop-guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/node DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME vekbbs)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Vek-BBS sysops <sysop@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "BBS door where callers advertise bulletin boards")
-set(CPACK_PACKAGE_DESCRIPTION
-    "vekbbs is a BBS door run by a bulletin-board system for each caller: the caller
-enters an advertisement, reads all advertisements or the last one. vekinst sets up
-a node. An example node is in /usr/share/doc/vekbbs/examples/node.")
-set(CPACK_DEBIAN_PACKAGE_SECTION comm)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The runtime libraries (ncursesw, tinfo, libtelnet, libstdc++) as dpkg-shlibdeps finds them.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-include(CPack)

@@ -3,10 +3,11 @@ name and, failing, what was found instead), then the tally, which gives the exit
 
 
 def check(results, name, condition, detail=""):
-    """Records whether the check held and prints its line."""
+    """Records whether the check held and prints its line; gives whether it held."""
     results.append((name, bool(condition)))
     print(f"{'ok  ' if condition else 'FAIL'} {name}" + (f": {detail}" if detail and not condition
                                                           else ""))
+    return bool(condition)
 
 
 def summary(results):

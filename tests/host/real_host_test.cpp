@@ -42,7 +42,7 @@ namespace {
 
 void SayExitProcedureRan() {
   const char text[] = "exit procedure ran\n";
-  write(STDERR_FILENO, text, sizeof text - 1);
+  (void)!write(STDERR_FILENO, text, sizeof text - 1);
 }
 
 struct StopCase {
@@ -116,7 +116,7 @@ TEST(TerminalRestoreTest, NothingIsWrittenOnceCleared) {
         InstallSignalHandlers();
         SetTerminalRestore(STDERR_FILENO, termios{}, "terminal put back");
         ClearTerminalRestore();
-        write(STDERR_FILENO, "cleared", 7);
+        (void)!write(STDERR_FILENO, "cleared", 7);
         std::exit(3);
       },
       testing::ExitedWithCode(3), "^cleared$");
@@ -171,7 +171,7 @@ class RealHostOnTerminalTest : public testing::Test {
       while ((got = read(master, buffer, sizeof buffer)) > 0) output_.append(buffer, got);
       // Typed once the view is up and has drawn the screen.
       if (!typed && output_.find("Keys") != std::string::npos) {
-        write(master, kTyped, kTypedCount);
+        (void)!write(master, kTyped, kTypedCount);
         typed = true;
       }
       if (waitpid(child, &status, WNOHANG) == child) {

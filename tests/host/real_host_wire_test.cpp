@@ -250,7 +250,7 @@ class StdioCallerTest : public testing::Test {
         [open_line, &host] {
           if (host.ViewRunning()) Halt(3);
           if (!open_line) {
-            write(STDOUT_FILENO, "ready", 5);
+            (void)!write(STDOUT_FILENO, "ready", 5);
             for (;;) TheHost().Idle();
           }
           ComWire& wire = *TheHost().Wire(1);

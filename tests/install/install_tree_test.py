@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """`cmake --install` of a build into a scratch prefix.
 
-    install_tree_test.py BUILD_DIR
+    install_tree_test.py BUILD_DIR PROGRAM...
 
-The programs land in bin/ and run from there, their manual pages in share/man/man1/, the
-guides and the example node in share/doc/vekbbs/, the node exactly as the source tree has it.
+The programs (as CMake installs them) land in bin/ and run from there, their manual pages in
+share/man/man1/, the guides and the example node in share/doc/vekbbs/, the node exactly as the
+source tree has it.
 """
 
 import filecmp
@@ -15,18 +16,19 @@ import sys
 import tempfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-EXPECTED = [
-    "bin/vekbbs", "bin/vekinst",
-    "share/man/man1/vekbbs.1", "share/man/man1/vekinst.1",
+DOCUMENTS = [
     "share/doc/vekbbs/README.md", "share/doc/vekbbs/sysop-guide.md",
 ] + [f"share/doc/vekbbs/examples/node/{name}"
      for name in sorted(os.listdir(os.path.join(SOURCE, "examples", "node")))]
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 3:
         print(__doc__)
         return 2
+    programs = sys.argv[2:]
+    expected = DOCUMENTS + [f"bin/{program}" for program in programs] + [
+        f"share/man/man1/{program}.1" for program in programs]
     prefix = tempfile.mkdtemp(prefix="vek-install-")
     failures = []
     try:
@@ -34,23 +36,24 @@ def main():
                        stdout=subprocess.DEVNULL)
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
-        if installed != sorted(EXPECTED):
-            failures.append(f"installed {installed}, expected {sorted(EXPECTED)}")
-        for program in ("vekbbs", "vekinst"):
+        if installed != sorted(expected):
+            failures.append(f"installed {installed}, expected {sorted(expected)}")
+        for program in programs:
             path = os.path.join(prefix, "bin", program)
             if not os.access(path, os.X_OK):
                 failures.append(f"{program} is not executable")
                 continue
-            # A malformed host option is refused with exit code 2 before anything starts:
-            # the installed program loads and runs.
+            # An option it does not know (for the door and vekinst a malformed host option)
+            # is refused with exit code 2 before anything starts: the installed program
+            # loads and runs.
             run = subprocess.run([path, "--com9=stdio"], capture_output=True, text=True,
                                  stdin=subprocess.DEVNULL, timeout=10)
             if run.returncode != 2 or "--com9=stdio" not in run.stderr:
                 failures.append(f"{program} --com9=stdio: {run.returncode} {run.stderr!r}")
-        for page in ("vekbbs.1", "vekinst.1"):
-            path = os.path.join(prefix, "share/man/man1", page)
+        for program in programs:
+            path = os.path.join(prefix, "share/man/man1", program + ".1")
             if os.path.exists(path) and ".SH EXIT STATUS" not in open(path).read():
-                failures.append(f"{page} has no exit status section")
+                failures.append(f"{program}.1 has no exit status section")
         node = os.path.join(prefix, "share/doc/vekbbs/examples/node")
         if os.path.isdir(node):
             same = filecmp.dircmp(os.path.join(SOURCE, "examples", "node"), node)
