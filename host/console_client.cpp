@@ -290,19 +290,17 @@ int RunConsoleClient(const HostOptions& options) {
     return 2;
   }
   std::vector<Door> doors;
+  // Only looked at: root attaches to the doors of a BBS's own user, whose directory this is.
+  const std::string directory = ConsoleDirectoryPath();
   if (!options.Console.empty() && options.Console != "off") {
     if (auto door = Look(options.Console)) doors.push_back(*door);
   } else {
-    std::string directory;
-    std::string error;
-    if (!ConsoleDirectory(directory, error)) {
-      Say(error);
-      return 1;
-    }
     doors = RunningDoors(directory);
   }
   if (doors.empty()) {
-    Say("no door of this user is running");
+    const bool named_socket = !options.Console.empty() && options.Console != "off";
+    Say("no door of this user is running (none answers in " +
+        (named_socket ? options.Console : directory) + ")");
     return 1;
   }
   if (!named.empty()) {

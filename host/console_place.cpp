@@ -52,13 +52,14 @@ bool PrepareConsoleDirectory(const std::string& path, std::string& error) {
   return true;
 }
 
-bool ConsoleDirectory(std::string& directory, std::string& error) {
+std::string ConsoleDirectoryPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    directory = std::string(runtime) + "/vekbbs";
-  } else {
-    directory = "/tmp/vekbbs-" + std::to_string(geteuid());
-  }
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/vekbbs";
+  return "/tmp/vekbbs-" + std::to_string(geteuid());
+}
+
+bool ConsoleDirectory(std::string& directory, std::string& error) {
+  directory = ConsoleDirectoryPath();
   return PrepareConsoleDirectory(directory, error);
 }
 

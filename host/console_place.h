@@ -8,6 +8,8 @@
 
 namespace vek {
 
+// Where the directory is: $XDG_RUNTIME_DIR/vekbbs, else /tmp/vekbbs-<uid>.
+std::string ConsoleDirectoryPath();
 // The directory, made with mode 0700 when missing. False, with one line in error, when it
 // cannot be made or is not ours alone (another owner, a wider mode, a link).
 bool ConsoleDirectory(std::string& directory, std::string& error);
