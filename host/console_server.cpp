@@ -102,6 +102,12 @@ std::string WireText(const HostOptions& options) {
   return text;
 }
 
+std::string TooLongNote(const std::string& path) {
+  return "vekbbs: no sysop's console: the socket path " + path + " is " +
+         std::to_string(path.size()) + " bytes, more than a Unix socket address holds (" +
+         std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + ")";
+}
+
 }  // namespace
 
 ConsoleServer::~ConsoleServer() {
@@ -136,13 +142,18 @@ void ConsoleServer::Open(const HostOptions& options, std::string& note) {
 }
 
 bool ConsoleServer::Bind(std::string& note) {
-  const auto too_long = [&](const std::string& path) {
-    note = "vekbbs: no sysop's console: the socket path " + path + " is " +
-           std::to_string(path.size()) + " bytes, more than a Unix socket address holds (" +
-           std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + ")";
-  };
+  // Two doors of a node that start together: the one that loses the bind looks again and
+  // finds the winner's socket live.
+  bool in_use = true;
+  for (int look = 0; look < 2 && in_use; ++look)
+    if (BindOnce(note, in_use)) return true;
+  return false;
+}
+
+bool ConsoleServer::BindOnce(std::string& note, bool& in_use) {
+  in_use = false;
   if (!FitsSocketAddress(path_)) {
-    too_long(path_);
+    note = TooLongNote(path_);
     return false;
   }
   struct stat found {};
@@ -157,7 +168,7 @@ bool ConsoleServer::Bind(std::string& note) {
       const std::string taken = path_;
       path_ = ConsoleDuplicatePath(path_, getpid());
       if (!FitsSocketAddress(path_)) {
-        too_long(path_);
+        note = TooLongNote(path_);
         return false;
       }
       note = "vekbbs: " + taken + " is a running door's; this door's console is at " + path_;
@@ -165,15 +176,16 @@ bool ConsoleServer::Bind(std::string& note) {
   }
   listener_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   const sockaddr_un address = Address(path_);
-  // Only the door's user may connect; the peer check below is the second lock.
+  // Only the door's user may connect; the peer check is the second lock.
   const mode_t mask = umask(0177);
   const bool bound = listener_ >= 0 && bind(listener_, reinterpret_cast<const sockaddr*>(&address),
                                             sizeof address) == 0;
   const int bind_error = errno;
   umask(mask);
   if (!bound || listen(listener_, kBacklog) != 0) {
-    note =
-        "vekbbs: no sysop's console: " + path_ + ": " + std::strerror(bound ? errno : bind_error);
+    const int error = bound ? errno : bind_error;
+    in_use = error == EADDRINUSE;
+    note = "vekbbs: no sysop's console: " + path_ + ": " + std::strerror(error);
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
     return false;

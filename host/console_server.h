@@ -64,6 +64,8 @@ class ConsoleServer {
   };
 
   bool Bind(std::string& note);
+  // in_use: another socket took the path between the look and the bind.
+  bool BindOnce(std::string& note, bool& in_use);
   void Accept();
   // False when the console is to go.
   bool Read(Console& console, const VideoMemory& video, std::deque<uint16_t>& keys,

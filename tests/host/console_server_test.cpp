@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -341,6 +342,44 @@ TEST_F(ConsoleServerTest, AKilledDoorsSocketIsReplacedAndALiveOnesIsLeftAlone) {
   second.Close();
   EXPECT_FALSE(std::filesystem::exists(expected));
   EXPECT_TRUE(std::filesystem::exists(options_.Console)) << "the first door's socket was taken";
+}
+
+// Doors of one node that start at the same moment: each gets a console, one under the node's
+// name and the others under theirs with their pids.
+TEST_F(ConsoleServerTest, DoorsOfANodeStartingTogetherEachGetAConsole) {
+  constexpr int kDoors = 16;
+  int go[2];
+  int told[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(told), 0);
+  std::vector<pid_t> doors;
+  for (int i = 0; i < kDoors; ++i) {
+    const pid_t door = fork();
+    if (door == 0) {
+      close(go[1]);
+      char start = 0;
+      (void)!read(go[0], &start, 1);
+      ConsoleServer server;
+      std::string note;
+      server.Open(options_, note);
+      const char answer = !server.Offered() ? 'n' : server.Path() == options_.Console ? 'p' : 'd';
+      (void)!write(told[1], &answer, 1);
+      (void)!read(go[0], &start, 1);  // until every door has answered
+      _exit(0);
+    }
+    doors.push_back(door);
+  }
+  close(go[0]);
+  close(told[1]);
+  ASSERT_EQ(write(go[1], std::string(kDoors, 'g').data(), kDoors), kDoors);
+  std::string answers;
+  char answer = 0;
+  while (answers.size() < kDoors && read(told[0], &answer, 1) == 1) answers += answer;
+  close(go[1]);
+  for (const pid_t door : doors) waitpid(door, nullptr, 0);
+  close(told[0]);
+  std::ranges::sort(answers);
+  EXPECT_EQ(answers, std::string(kDoors - 1, 'd') + "p");
 }
 
 // A door whose socket someone removed and another door made again leaves the new one be.
