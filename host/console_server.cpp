@@ -1,6 +1,8 @@
 #include "host/console_server.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -141,13 +143,25 @@ void ConsoleServer::Open(const HostOptions& options, std::string& note) {
   }
 }
 
+// Doors of a node that start together take turns at the directory, so that none takes a
+// socket bound but not yet listening for a killed door's. A holder that keeps the lock (only
+// another user could, in a directory named with --console) delays a door this long at most.
+constexpr int kLockTries = 100;
+constexpr useconds_t kLockPauseUs = 10'000;
+
 bool ConsoleServer::Bind(std::string& note) {
-  // Two doors of a node that start together: the one that loses the bind looks again and
-  // finds the winner's socket live.
+  const size_t slash = path_.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+  const int lock = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int tries = 0; lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0 && tries < kLockTries;
+       ++tries)
+    usleep(kLockPauseUs);
+  // One that loses the bind all the same looks again and finds the winner's socket live.
   bool in_use = true;
-  for (int look = 0; look < 2 && in_use; ++look)
-    if (BindOnce(note, in_use)) return true;
-  return false;
+  bool bound = false;
+  for (int look = 0; look < 2 && in_use && !bound; ++look) bound = BindOnce(note, in_use);
+  if (lock >= 0) close(lock);
+  return bound;
 }
 
 bool ConsoleServer::BindOnce(std::string& note, bool& in_use) {

@@ -349,14 +349,17 @@ TEST_F(ConsoleServerTest, AKilledDoorsSocketIsReplacedAndALiveOnesIsLeftAlone) {
 TEST_F(ConsoleServerTest, DoorsOfANodeStartingTogetherEachGetAConsole) {
   constexpr int kDoors = 16;
   int go[2];
+  int hold[2];  // the doors run until this closes
   int told[2];
   ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(hold), 0);
   ASSERT_EQ(pipe(told), 0);
   std::vector<pid_t> doors;
   for (int i = 0; i < kDoors; ++i) {
     const pid_t door = fork();
     if (door == 0) {
       close(go[1]);
+      close(hold[1]);
       char start = 0;
       (void)!read(go[0], &start, 1);
       ConsoleServer server;
@@ -364,18 +367,23 @@ TEST_F(ConsoleServerTest, DoorsOfANodeStartingTogetherEachGetAConsole) {
       server.Open(options_, note);
       const char answer = !server.Offered() ? 'n' : server.Path() == options_.Console ? 'p' : 'd';
       (void)!write(told[1], &answer, 1);
-      (void)!read(go[0], &start, 1);  // until every door has answered
+      (void)!read(hold[0], &start, 1);  // until every door has answered
       _exit(0);
     }
     doors.push_back(door);
   }
   close(go[0]);
+  close(hold[0]);
   close(told[1]);
   ASSERT_EQ(write(go[1], std::string(kDoors, 'g').data(), kDoors), kDoors);
   std::string answers;
   char answer = 0;
-  while (answers.size() < kDoors && read(told[0], &answer, 1) == 1) answers += answer;
+  pollfd answered{told[0], POLLIN, 0};
+  while (answers.size() < kDoors && poll(&answered, 1, 10'000) == 1 &&
+         read(told[0], &answer, 1) == 1)
+    answers += answer;
   close(go[1]);
+  close(hold[1]);
   for (const pid_t door : doors) waitpid(door, nullptr, 0);
   close(told[0]);
   std::ranges::sort(answers);
