@@ -307,6 +307,7 @@ DosHandle PosixDosFileSystem::AddHandle(int fd) {
 }
 
 int PosixDosFileSystem::FdOf(DosHandle handle) const {
+  if (handle == kStandardOutput) return STDOUT_FILENO;
   if (handle < kFirstHandle) return -1;
   const auto index = static_cast<size_t>(handle - kFirstHandle);
   return index < fds_.size() ? fds_[index] : -1;
@@ -415,7 +416,7 @@ uint16_t PosixDosFileSystem::Truncate(DosHandle handle) {
 }
 
 uint16_t PosixDosFileSystem::Close(DosHandle handle) {
-  const int fd = FdOf(handle);
+  const int fd = handle < kFirstHandle ? -1 : FdOf(handle);  // a standard handle stays open
   if (fd < 0) return kBadHandle;
   fds_[static_cast<size_t>(handle - kFirstHandle)] = -1;
   // The descriptor is gone whatever close says; only a late write failure is worth telling.
@@ -430,6 +431,23 @@ bool PosixDosFileSystem::Exists(std::string_view name) {
   if (resolved.no_file_part)
     return stat(resolved.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   return lstat(resolved.path.c_str(), &info) == 0;
+}
+
+uint16_t PosixDosFileSystem::Attributes(std::string_view name, uint8_t& attributes) {
+  const ResolvedName resolved = Resolve(name);
+  if (resolved.error != 0) return resolved.error;
+  struct stat info;
+  if (stat(resolved.path.c_str(), &info) != 0) return OpenError(errno);
+  if (S_ISDIR(info.st_mode)) {
+    attributes = dos_attribute::kDirectory;
+  } else if (S_ISREG(info.st_mode)) {
+    attributes = dos_attribute::kArchive;
+    if (IsReadOnlyFile(resolved.path)) attributes |= dos_attribute::kReadOnly;
+  } else {
+    attributes = dos_attribute::kDevice;
+  }
+  if (resolved.no_file_part && !S_ISDIR(info.st_mode)) return kPathNotFound;
+  return 0;
 }
 
 uint16_t PosixDosFileSystem::Lock(DosHandle handle) {

@@ -27,6 +27,8 @@ class PosixDosFileSystem final : public DosFileSystem {
   uint16_t Truncate(DosHandle handle) override;
   uint16_t Close(DosHandle handle) override;
   bool Exists(std::string_view name) override;
+  // A pipe, a socket or a device is kDevice: nothing the door may keep its files in.
+  uint16_t Attributes(std::string_view name, uint8_t& attributes) override;
   uint16_t Lock(DosHandle handle) override;
   uint16_t Unlock(DosHandle handle) override;
   uint16_t CreateBeside(std::string_view name, DosHandle& handle, std::string& created) override;

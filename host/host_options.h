@@ -11,12 +11,16 @@
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
 //   --console=off | PATH                no sysop's console, or its socket at PATH
 //   --attach[=N | PATH], --watch=N      be the sysop's console of a running door instead
+//   --check                             look the node over instead of serving a call
+//   --help, -h, --version
 //
+// Each takes --NAME=VALUE and --NAME VALUE alike, but --attach takes its value after = only.
 // --dropfile=PATH is the door's own and stays among its arguments.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/wire_address.h"
@@ -27,6 +31,9 @@ struct HostOptions {
   bool Headless = false;
   bool Telnet = false;
   bool Utf8 = false;
+  bool Check = false;  // --check: look the node over instead of serving a call
+  bool Help = false;
+  bool Version = false;
   std::string ScreenLog;
   std::string Directory;
   std::string Console;  // empty: the console in its usual place
@@ -38,7 +45,12 @@ struct HostOptions {
   std::vector<std::string> ProgramArguments;  // argv[0] first
 };
 
-// False, with a message in error, when one of the host's options is malformed.
+// False, with one line in error naming the option, when one is unknown or malformed. Every
+// word that is no option (a DOS switch, "-" alone, any word after "--") goes to the door.
 bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& error);
+
+// What --help and --version print.
+std::string_view HostUsage();
+std::string_view HostVersion();
 
 }  // namespace vek

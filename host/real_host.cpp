@@ -94,12 +94,6 @@ bool WireUsesTerminal(const WireAddress& wire) {
   }
 }
 
-// COM n without an option is the n-th serial device.
-WireAddress DefaultWire(int port) {
-  std::string reason;
-  return *ReadWireAddress("tty:/dev/ttyS" + std::to_string(port - 1), reason);
-}
-
 }  // namespace
 
 RealHost::RealHost(const HostOptions& options) : options_(options) {
@@ -305,7 +299,7 @@ ComWire* RealHost::Wire(int port) {
   if (wire != nullptr) return CallersEnd(port - 1);
   const auto configured = options_.ComWires.find(port);
   const WireAddress address =
-      configured != options_.ComWires.end() ? configured->second : DefaultWire(port);
+      configured != options_.ComWires.end() ? configured->second : DefaultComWire(port);
   std::string reason;
   wire = FdWire::Open(address, reason);
   if (wire == nullptr) {

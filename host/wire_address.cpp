@@ -98,4 +98,9 @@ std::optional<WireAddress> ReadWireAddress(std::string_view text, std::string& r
   return std::nullopt;
 }
 
+WireAddress DefaultComWire(int port) {
+  std::string reason;
+  return *ReadWireAddress("tty:/dev/ttyS" + std::to_string(port - 1), reason);
+}
+
 }  // namespace vek

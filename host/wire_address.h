@@ -63,4 +63,7 @@ WireEnds ConnectUnixWire(const WireAddress& wire, std::string& reason);
 // Nothing, and why, when the text is no wire.
 std::optional<WireAddress> ReadWireAddress(std::string_view text, std::string& reason);
 
+// COM n without a wire on the command line: its serial device, tty:/dev/ttyS<n-1>.
+WireAddress DefaultComWire(int port);
+
 }  // namespace vek

@@ -5,11 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vek {
 
 // Whether a wire was named for COM port 1..4 when the machine was started.
 bool ComWireGiven(int port);
+
+// For a node check, without opening anything: whether COM port 1..4's wire (the one given,
+// or the port's own serial device) looks usable; `what` names it, or says what is wrong with
+// it and how to mend that.
+bool ComWireCheck(int port, std::string& what);
 
 // The drop file names the handle the caller is on: the port takes it, unless it is wired
 // already (what the machine was started with wins) or already in use.

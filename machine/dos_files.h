@@ -29,6 +29,17 @@ inline constexpr uint16_t kWriteProtected = 150;
 
 using DosHandle = int;
 
+// The standard handles every DOS program starts with; the files a program opens come after.
+inline constexpr DosHandle kStandardOutput = 1;
+
+// The attributes of a directory entry, as function 4300h gives them.
+namespace dos_attribute {
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;  // a file of the disk
+inline constexpr uint8_t kDevice = 0x40;   // a name that is no file of the disk (a device)
+}  // namespace dos_attribute
+
 enum class DosAccess { Read, Write, ReadWrite };
 enum class DosSeekFrom { Start, Current, End };
 
@@ -47,6 +58,10 @@ class DosFileSystem {
   virtual uint16_t Close(DosHandle handle) = 0;
   // A directory search for the name that accepts entries of any attribute.
   virtual bool Exists(std::string_view name) = 0;
+  // The attributes of the entry (function 4300h): 0, or 2 and 3 as Open gives them.
+  virtual uint16_t Attributes(std::string_view /*name*/, uint8_t& /*attributes*/) {
+    return dos_error::kInvalidFunction;
+  }
 
   // The one lock on the whole file, shared by every program that opens it (other nodes on
   // this machine or, through a network file system, on others). Lock tries once, as DOS

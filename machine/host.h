@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vek {
 
@@ -49,6 +50,13 @@ class Host {
   // Whether the one who started the door named a wire for COM port 1..4: then the door is
   // meant to serve a caller, and a drop file that names no port is an error, not a local run.
   virtual bool WireGiven(int /*port*/) { return false; }
+  // For a node check, without opening anything: whether the wire of COM port 1..4 (the one
+  // given, or the port's own serial device) looks usable. `what` names the wire, or says what
+  // is wrong with it and how to mend that.
+  virtual bool CheckWire(int /*port*/, std::string& what) {
+    what = "this host has no wires";
+    return false;
+  }
   // The cursor leaves a row of the screen (0-based) by a line feed: the line it holds is
   // finished, for a host that keeps a log of the screen.
   virtual void LineShown(int /*row*/) {}

@@ -57,6 +57,8 @@ uint16_t TextFile::Open(OpenKind kind) {
   if (mode_ != Mode::Closed) {
     if (const uint16_t error = CloseFile(); error != 0) return error;
   }
+  lines_read_ = 0;
+  first_line_past_end_ = 0;
   DosFileSystem& files = TheHost().Files();
   DosHandle handle = -1;
   uint16_t error = 0;
@@ -442,6 +444,8 @@ uint16_t TextFile::TryClose() {
 [[gnu::noinline]] String255 TextFile::ReadLine() {
   const void* caller = __builtin_return_address(0);
   CheckInput(caller);
+  ++lines_read_;
+  if (first_line_past_end_ == 0 && AtEnd(caller)) first_line_past_end_ = lines_read_;
   std::string kept;
   size_t length = 0;  // of the whole line, before the LF
   bool ended_by_line_feed = false;

@@ -87,6 +87,10 @@ class TextFile {
   // Reading.
   bool Eof();
   String255 ReadLine();
+  // The lines read since the file was opened, and the first of them that was read past the
+  // end of the file (0 when none was): what a reader took that the file did not have.
+  uint32_t LinesRead() const { return lines_read_; }
+  uint32_t FirstLinePastEnd() const { return first_line_past_end_; }
   char ReadChar();  // 1Ah at the end of the file
 
   // Writing.
@@ -131,6 +135,8 @@ class TextFile {
   std::string buffer_;
   size_t position_ = 0;  // next unread byte of buffer_ when reading
   bool end_of_data_ = false;
+  uint32_t lines_read_ = 0;
+  uint32_t first_line_past_end_ = 0;
   bool in_block_ = false;
   bool locked_ = false;
   UndoJournal* journal_ = nullptr;

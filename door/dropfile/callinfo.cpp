@@ -28,7 +28,7 @@ void ReadCallinfoBbs(std::string_view file_name) {
   Door.ComPort = static_cast<uint8_t>(CharacterNumber(file.ReadLine(), 4));
   SkipLine(file);                        // 30 not used
   Door.BaudRate = ReadNumberLine(file);  // 31 speed
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

@@ -49,7 +49,7 @@ void ReadChainTxt(std::string_view file_name) {
   const FullName sysop = SplitFullName(file.ReadLine());      // 23 sysop's name, case kept
   Door.SysopFirstName = sysop.First;
   Door.SysopLastName = sysop.Last;
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

@@ -53,7 +53,7 @@ void ReadDoor32Sys(std::string_view file_name) {
   Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));     // 9 minutes left
   Door.DisplayMode = DisplayModeOf(ReadNumberLine(file));            // 10 emulation
   Door.NodeNumber = static_cast<uint8_t>(ReadNumberLine(file));      // 11 node
-  file.Close();
+  CloseDropFile(file);
 
   Door.LocalMode = comm_type == kCommLocal;
   Door.ComPort = Door.LocalMode ? 0 : kCallersPort;

@@ -54,7 +54,7 @@ void ReadDoorSys(std::string_view file_name) {
   SkipLine(file);                                                    // 18 seconds left
   Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));     // 19 minutes left
   Door.DisplayMode = DisplayModeOf(file.ReadLine());                 // 20 graphics, case matters
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

@@ -54,7 +54,7 @@ void ReadDorinfo(std::string_view) {
       static_cast<DisplayMode>(static_cast<uint32_t>(graphics) + 1 + (Door.DorinfoColor1 ? 1 : 0));
   Door.SecurityLevel = static_cast<uint16_t>(ReadPaddedNumber(file));  // 11 security level
   Door.TimeAllowed = static_cast<int16_t>(ReadPaddedNumber(file));     // 12 minutes left
-  file.Close();
+  CloseDropFile(file);
   Door.UserFirstName = UpperCaseText(Door.UserFirstName);
   Door.UserLastName = UpperCaseText(Door.UserLastName);
 }

@@ -7,10 +7,16 @@
 #include "door/base/text_rules.h"
 #include "door/dropfile/formats.h"
 #include "machine/com_wiring.h"
+#include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
 namespace vek {
+namespace {
+PerRun<DropFileTaken> drop_file_read;
+}  // namespace
+
+DropFileTaken& DropFileRead = *drop_file_read;
 
 void ReadDropFile() {
   Door.BaudRate = 0;
@@ -33,6 +39,14 @@ void OpenDropFile(TextFile& file, std::string_view name, std::string_view openin
   if (!opening.empty()) CrtWriteLine(opening);
   file.Assign(DropFileFullName(name));
   if (file.TryReset() != 0) DropFileError(cannot_open);
+  DropFileRead.Name = file.Name();
+}
+
+void CloseDropFile(TextFile& file) {
+  DropFileRead.Name = file.Name();
+  DropFileRead.LinesRead = file.LinesRead();
+  DropFileRead.FirstLinePastEnd = file.FirstLinePastEnd();
+  file.Close();
 }
 
 std::string DropFileFullName(std::string_view name) {

@@ -25,6 +25,14 @@ std::string DropFileFullName(std::string_view name);
 // when it does not open, ends the program with `cannot_open`.
 void OpenDropFile(TextFile& file, std::string_view name, std::string_view opening,
                   std::string_view cannot_open);
+// Closes a reader's file, noting what the reader took from it for a node check.
+void CloseDropFile(TextFile& file);
+struct DropFileTaken {
+  std::string Name;               // the file as opened; empty until one opens
+  uint32_t LinesRead = 0;         // how many lines the reader read
+  uint32_t FirstLinePastEnd = 0;  // the first it read past the end of the file; 0 for none
+};
+extern DropFileTaken& DropFileRead;
 // A port line "COMn" that gave port 0 without the digit 0 names no port. When the door was
 // started with a wire for a caller that is a broken file, not a local session nobody would
 // see: closes the file and ends the program with `message`.

@@ -35,7 +35,7 @@ void ReadInfoBbs(std::string_view file_name) {
   Door.TimeAllowed = static_cast<int16_t>(ReadNumberLine(file));                // 7 minutes left
   Door.DisplayMode = file.ReadLine() == "TRUE" ? kDisplayAnsi : kDisplayPlain;  // 8 ANSI
   SkipLine(file);                                                               // 9 not used
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

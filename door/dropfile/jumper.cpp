@@ -31,7 +31,7 @@ void ReadJumperDat(std::string_view file_name) {
   Door.DisplayMode = kDisplayPlain;
   if (graphics == "TRUE" && ansi == "FALSE") Door.DisplayMode = kDisplayGraphics;
   if (ansi == "TRUE") Door.DisplayMode = kDisplayAnsi;
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

@@ -28,7 +28,7 @@ void ReadSfdoorsDat(std::string_view file_name) {
   // 10 ANSI, "TRUE" or "FALSE"
   Door.DisplayMode = UpperCaseText(file.ReadLine()) == "TRUE" ? kDisplayAnsi : kDisplayPlain;
   Door.SecurityLevel = static_cast<uint16_t>(ReadNumberLine(file));  // 11 security level
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

@@ -35,7 +35,7 @@ void ReadTribbsSys(std::string_view file_name) {
   Door.BaudRate = port_speed;
   Door.LockedBaud = port_speed;
   if (port_speed == 0) Door.LocalMode = true;
-  file.Close();
+  CloseDropFile(file);
 }
 
 }  // namespace vek

@@ -23,11 +23,6 @@ using ConfigText = ShortString<80>;  // a word or the rest of a line
 constexpr std::string_view kFallbackFileName = "marlix.ctl";
 constexpr std::string_view kInvalidParameter = "Invalid parameter";
 
-[[noreturn]] void InvalidParameter() {
-  ShowError(kInvalidParameter);
-  Halt(0);
-}
-
 // Comments start with a semicolon in the first or second column.
 bool IsSkipped(std::string_view line) {
   if (line.find_first_not_of(' ') == std::string_view::npos) return true;
@@ -46,7 +41,10 @@ std::string_view NthWord(std::string_view line, int n) {
   }
 }
 
-void ApplyLine(std::string_view line) {
+}  // namespace
+
+ConfigLineKind ApplyConfigLine(std::string_view line) {
+  if (IsSkipped(line)) return ConfigLineKind::kSkipped;
   const std::string keyword = ConfigWord(line, 1);
   const std::string second = ConfigWord(line, 2);
   const std::string third = ConfigWord(line, 3);
@@ -60,10 +58,10 @@ void ApplyLine(std::string_view line) {
     Door.BbsName = rest;
   } else if (keyword == kBbsTypeKeyword) {
     const DropFileFormat* format = DropFileFormatNamed(second);
-    if (format == nullptr) InvalidParameter();
+    if (format == nullptr) return ConfigLineKind::kInvalid;
     Door.BbsType = format->Type;
   } else if (keyword == kStatusKeyword) {
-    if (second != "ON" && second != "OFF") InvalidParameter();
+    if (second != "ON" && second != "OFF") return ConfigLineKind::kInvalid;
     Door.StatusLineEnabled = second == "ON";
   } else if (keyword == kFossilKeyword) {
     Door.UseFossil = true;
@@ -94,10 +92,11 @@ void ApplyLine(std::string_view line) {
     Door.ComPort = static_cast<uint8_t>(TextToNumber(second));
   } else if (keyword == kPauseCodeKeyword) {
     Door.PauseCode = rest;
+  } else {
+    return ConfigLineKind::kUnknown;
   }
+  return ConfigLineKind::kApplied;
 }
-
-}  // namespace
 
 void StoreConfigDefaults() {
   Door.MaxMinutes = 999;
@@ -142,22 +141,26 @@ std::string ConfigFileName(std::string_view file_name) {
   return rebuilt;
 }
 
+bool OpenNodeConfig(TextFile& file, std::string_view file_name) {
+  file.Assign(ConfigFileName(file_name));
+  if (file.TryReset() == 0) return true;
+  file.Assign(kFallbackFileName);
+  return file.TryReset() == 0;
+}
+
 void ReadNodeConfig(std::string_view file_name) {
   StoreConfigDefaults();
   ParseCommandLine();
-  const std::string name = ConfigFileName(file_name);
   TextFile file;
-  file.Assign(name);
-  if (file.TryReset() != 0) {
-    file.Assign(kFallbackFileName);
-    if (file.TryReset() != 0) {
-      ShowError("Configuration file, " + name + ", is missing!");
-      Halt(0);
-    }
+  if (!OpenNodeConfig(file, file_name)) {
+    ShowError("Configuration file, " + ConfigFileName(file_name) + ", is missing!");
+    Halt(0);
   }
   while (!file.Eof()) {
-    const String255 line = file.ReadLine();
-    if (!IsSkipped(line)) ApplyLine(line);
+    if (ApplyConfigLine(file.ReadLine()) == ConfigLineKind::kInvalid) {
+      ShowError(kInvalidParameter);
+      Halt(0);
+    }
   }
   file.Close();
   if (Door.ForceLocal) Door.BbsType = kBbsLocal;

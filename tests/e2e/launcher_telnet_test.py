@@ -16,46 +16,18 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, summary  # noqa: E402
 from launcher_node import (PROMPTS, Launcher, door_processes, make_door_dir,  # noqa: E402
-                           read_stored, wait_for)
+                           read_stored)
+from tmux_pane import TmuxPane  # noqa: E402
 
-TIMEOUT = 20.0
 ANSWERS = ["Tmux Harbour", "Tee Sysop", "555-0199", "all night", "33600", "over telnet"]
-
-
-class Tmux:
-    def __init__(self):
-        self.socket = f"vek-launch-{os.getpid()}"
-        self.run("-f", "/dev/null", "new-session", "-d", "-s", "call", "-x", "90", "-y", "30",
-                 "-n", "keep", "sleep 100000")
-
-    def run(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
-                              capture_output=True, text=True).stdout
-
-    def screen(self):
-        return self.run("capture-pane", "-p", "-t", "call:caller", check=False)
-
-    def shows(self, text):
-        return wait_for(lambda: text in self.screen() and self.screen(),
-                        f"the telnet client to show {text!r}", TIMEOUT)
-
-    def type(self, text, enter=False):
-        self.run("send-keys", "-t", "call:caller", "-l", text)
-        if enter:
-            self.run("send-keys", "-t", "call:caller", "Enter")
-
-    def close(self):
-        self.run("kill-server", check=False)
 
 
 def call(launcher_path, vekbbs, wire, results):
     door_dir = make_door_dir(1)
     launcher = Launcher(launcher_path, vekbbs, door_dir, 1, f"--wire={wire}")
-    tmux = Tmux()
+    tmux = TmuxPane(f"telnet 127.0.0.1 {launcher.port}; echo telnet ended; sleep 100000",
+                    "vek-launch")
     try:
-        # The pane outlives telnet, so the closing words stay to be read.
-        tmux.run("new-window", "-d", "-t", "call:", "-n", "caller",
-                 f"telnet 127.0.0.1 {launcher.port}; echo telnet ended; sleep 100000")
         tmux.shows("What would you like to do?")
         tmux.type("A")
         for prompt, answer in zip(PROMPTS, ANSWERS):

@@ -71,6 +71,37 @@ TEST_F(DosFileSystemTest, EveryPartOfANameIsFoundWhateverItsCase) {
   EXPECT_FALSE(files_.Exists(""));
 }
 
+// What a node check learns of a name before it opens anything.
+TEST_F(DosFileSystemTest, AttributesTellAFileADirectoryAndWhatIsNeither) {
+  ASSERT_EQ(mkfifo((root_ / "Node1" / "pipe").c_str(), 0600), 0);
+  WriteFile(root_ / "Node1" / "locked.txt", "");
+  fs::permissions(root_ / "Node1" / "locked.txt", fs::perms::owner_read);
+  const struct {
+    const char* Name;
+    uint16_t Error;
+    uint8_t Attributes;
+  } kCases[] = {
+      {"NODE1\\SUB\\FILE.TXT", 0, dos_attribute::kArchive},
+      {"NODE1\\LOCKED.TXT", 0, dos_attribute::kArchive | dos_attribute::kReadOnly},
+      {"NODE1\\SUB", 0, dos_attribute::kDirectory},
+      {"NODE1\\SUB\\", 0, dos_attribute::kDirectory},
+      {"NODE1\\PIPE", 0, dos_attribute::kDevice},
+      {"NODE1\\SUB\\MISSING.TXT", 2, 0},
+      {"NODE2\\SUB\\FILE.TXT", 3, 0},
+      {"NODE1\\SUB\\FILE.TXT\\", 3, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    uint8_t attributes = 0;
+    EXPECT_EQ(files_.Attributes(Dos(c.Name), attributes), c.Error);
+    if (c.Error == 0) {
+      EXPECT_EQ(attributes, c.Attributes);
+    }
+  }
+  uint8_t attributes = 0;
+  EXPECT_EQ(files_.Attributes("Q:\\FILE.TXT", attributes), 3);  // a drive without a mapping
+}
+
 TEST_F(DosFileSystemTest, AnExactNameWinsOverOneInAnotherCase) {
   WriteFile(root_ / "Node1" / "Sub" / "FILE.TXT", "upper");
   EXPECT_EQ(ReadAll(Dos("Node1\\Sub\\FILE.TXT")), "upper");

@@ -29,9 +29,21 @@ class CommandLine {
 };
 
 TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
-  CommandLine line{"vekbbs",     "/L",          "--com1=tty:/dev/ttyUSB0", "/M2",
-                   "--headless", "--com2=fd:3", "/P/SRV/BBS/NODE1",        "--com4=stdio",
-                   "-x",         "--verbose",   "--drive=C:/srv/bbs",      "--drive=d:../dos d"};
+  CommandLine line{"vekbbs",
+                   "/L",
+                   "--com1=tty:/dev/ttyUSB0",
+                   "/M2",
+                   "--headless",
+                   "--com2=fd:3",
+                   "/P/SRV/BBS/NODE1",
+                   "--com4=stdio",
+                   "-",
+                   "3",
+                   "--drive=C:/srv/bbs",
+                   "--drive=d:../dos d",
+                   "--",
+                   "--verbose",
+                   "-x"};
   HostOptions options;
   std::string error;
   ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
@@ -42,8 +54,67 @@ TEST(HostOptionsTest, TakesOutTheHostsOptionsAndKeepsTheRestInOrder) {
                                                      testing::Pair(4, written("stdio"))));
   EXPECT_THAT(options.Drives,
               testing::ElementsAre(testing::Pair('C', "/srv/bbs"), testing::Pair('D', "../dos d")));
-  EXPECT_THAT(options.ProgramArguments,
-              testing::ElementsAre("vekbbs", "/L", "/M2", "/P/SRV/BBS/NODE1", "-x", "--verbose"));
+  EXPECT_THAT(
+      options.ProgramArguments,
+      testing::ElementsAre("vekbbs", "/L", "/M2", "/P/SRV/BBS/NODE1", "-", "3", "--verbose", "-x"));
+}
+
+// --NAME=VALUE and --NAME VALUE are one option; the value may look like a switch.
+TEST(HostOptionsTest, TakesAValueJoinedOrAsTheNextWord) {
+  const struct {
+    std::vector<const char*> Joined, Apart;
+  } kCases[] = {
+      {{"--com1=stdio"}, {"--com1", "stdio"}},
+      {{"--com3=tcp:[::1]:23"}, {"--com3", "tcp:[::1]:23"}},
+      {{"--dir=/doors"}, {"--dir", "/doors"}},
+      {{"--dir=/L"}, {"--dir", "/L"}},
+      {{"--screen-log=a.log"}, {"--screen-log", "a.log"}},
+      {{"--drive=C:/srv"}, {"--drive", "C:/srv"}},
+      {{"--dropfile=DOOR.SYS", "/M2"}, {"--dropfile", "DOOR.SYS", "/M2"}},
+      {{"--DropFile=DOOR.SYS"}, {"--DROPFILE", "DOOR.SYS"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Joined.front());
+    HostOptions joined, apart;
+    std::string error;
+    std::vector<char*> argv{const_cast<char*>("vekbbs")};
+    for (const char* argument : c.Joined) argv.push_back(const_cast<char*>(argument));
+    ASSERT_TRUE(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), joined, error))
+        << error;
+    argv = {const_cast<char*>("vekbbs")};
+    for (const char* argument : c.Apart) argv.push_back(const_cast<char*>(argument));
+    ASSERT_TRUE(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), apart, error))
+        << error;
+    ASSERT_EQ(joined.ComWires.size(), apart.ComWires.size());
+    for (const auto& [port, wire] : joined.ComWires)
+      EXPECT_EQ(wire.Text, apart.ComWires[port].Text);
+    EXPECT_EQ(joined.Drives, apart.Drives);
+    EXPECT_EQ(joined.Directory, apart.Directory);
+    EXPECT_EQ(joined.ScreenLog, apart.ScreenLog);
+    EXPECT_EQ(joined.ProgramArguments, apart.ProgramArguments);
+    EXPECT_FALSE(joined.Headless || joined.Telnet || joined.Utf8 || joined.Check || joined.Help);
+  }
+}
+
+TEST(HostOptionsTest, TheProgramsOwnWordsAreFlags) {
+  const struct {
+    const char* Argument;
+    bool HostOptions::*Flag;
+  } kCases[] = {
+      {"--help", &HostOptions::Help},         {"-h", &HostOptions::Help},
+      {"--version", &HostOptions::Version},   {"--check", &HostOptions::Check},
+      {"--headless", &HostOptions::Headless}, {"--telnet", &HostOptions::Telnet},
+      {"--utf8", &HostOptions::Utf8},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Argument);
+    CommandLine line{"vekbbs", "/M2", c.Argument};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
+    EXPECT_TRUE(options.*c.Flag);
+    EXPECT_THAT(options.ProgramArguments, testing::ElementsAre("vekbbs", "/M2"));
+  }
 }
 
 // What a BBS of today puts on the line: the door's drop file stays the door's.
@@ -152,6 +223,14 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
       {{"--watch"}, "--watch"},
       {{"--watch="}, "--watch="},
       {{"--attach", "--watch=1"}, "--watch=1"},
+      {{"--verbose"}, "--verbose"},
+      {{"/M2", "--bogus=1"}, "--bogus=1"},
+      {{"-x"}, "-x"},
+      {{"/M2", "-hx"}, "-x"},
+      {{"--help=1"}, "--help=1"},
+      {{"--check=yes"}, "--check=yes"},
+      {{"--dropfile"}, "--dropfile"},
+      {{"--dropfilex=a"}, "--dropfilex=a"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Culprit);

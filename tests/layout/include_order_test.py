@@ -29,6 +29,7 @@ DOOR_RANKS = {
     "exit": 3,
     "setup": 4,
     "app": 5,
+    "check": 6,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

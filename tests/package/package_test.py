@@ -37,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from checks import check, summary  # noqa: E402
-from launcher_node import SocketCaller  # noqa: E402
+from tmux_pane import TmuxPane  # noqa: E402
 
 SKIP = 77
 PACKAGE = "vekbbs"
@@ -274,12 +274,16 @@ def call_board(unit, results):
         if not check(results, "the unit's launcher names its loopback port",
                      first[:2] == ["telnet", "127.0.0.1"], f"{first}"):
             return
-        caller = SocketCaller(int(first[2]))
-        caller.shows("What would you like to do?")
-        caller.type("Q")
-        caller.shows("The door ended with exit code 0.")
-        caller.hang_up()
-        check(results, "a telnet caller sees the door's menu, quits and hears the exit code", True)
+        caller = TmuxPane(f"telnet 127.0.0.1 {first[2]}; echo telnet ended; sleep 100000",
+                          "vek-package", CALL_TIMEOUT)
+        try:
+            caller.shows("What would you like to do?")
+            caller.type("Q")
+            shown = caller.shows("telnet ended")
+            check(results, "a telnet caller sees the door's menu, quits and hears the exit code",
+                  "The door ended with exit code 0." in shown, f"\n{shown}")
+        finally:
+            caller.close()
     except AssertionError as failure:
         check(results, "a telnet caller sees the door's menu, quits and hears the exit code",
               False, f"{failure}")
@@ -329,6 +333,9 @@ def leftovers(files):
 def install(out_dir, programs, results):
     if os.geteuid() != 0:
         return skip("dpkg -i needs root")
+    missing = [tool for tool in ("tmux", "telnet") if shutil.which(tool) is None]
+    if missing:
+        return skip(f"the caller needs {' and '.join(missing)}")
     deb = built_package(out_dir)
     if deb is None:
         return skip("no package was built")

@@ -95,6 +95,39 @@ TEST_F(TextFileTest, ReadLineSplitsAtLineFeedsCutsAt255AndStopsAtTheEndMark) {
   }
 }
 
+// What a reader took that the file did not have: the first line read past its end.
+TEST_F(TextFileTest, CountsTheLinesReadAndTheFirstReadPastTheEnd) {
+  const struct {
+    const char* Case;
+    std::string_view Bytes;
+    uint32_t FirstPastEnd;  // of five lines read
+  } kCases[] = {
+      {"three lines", "a\r\nb\r\nc\r\n", 4},
+      {"the last without its line end", "a\r\nb\r\nc", 4},
+      {"an empty line is a line", "a\r\n\r\nc\r\n", 4},
+      {"an end mark ends the lines",
+       "a\r\n\x1A"
+       "b\r\n",
+       2},
+      {"an empty file", "", 1},
+      {"five lines and more", "1\n2\n3\n4\n5\n6\n", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Case);
+    WriteFile("LINES.TXT", c.Bytes);
+    TextFile file;
+    file.Assign(Dos("LINES.TXT"));
+    file.Reset();
+    for (int i = 0; i < 5; ++i) file.ReadLine();
+    EXPECT_EQ(file.LinesRead(), 5u);
+    EXPECT_EQ(file.FirstLinePastEnd(), c.FirstPastEnd);
+    file.Reset();  // opening again starts the count again
+    EXPECT_EQ(file.LinesRead(), 0u);
+    EXPECT_EQ(file.FirstLinePastEnd(), 0u);
+    file.Close();
+  }
+}
+
 TEST_F(TextFileTest, ReadCharGivesEveryByteThenTheEndMark) {
   WriteFile("CHARS.TXT",
             "a\r\nb\x1A"

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -114,9 +115,20 @@ int main(int argc, char** argv) {
   using namespace launcher;
   LauncherOptions options;
   std::string error;
-  if (!LauncherParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "vek_launcher: %s\n%s", error.c_str(), kLauncherUsage);
-    return 2;
+  const std::string name =
+      std::filesystem::path(argc > 0 ? argv[0] : "vek_launcher").filename().string();
+  switch (LauncherParseOptions(argc, argv, options, error)) {
+    case LauncherCommand::kHelp:
+      std::fputs(LauncherUsage(name).c_str(), stdout);
+      return 0;
+    case LauncherCommand::kVersion:
+      std::fputs(LauncherVersion(name).c_str(), stdout);
+      return 0;
+    case LauncherCommand::kError:
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+      return 2;
+    case LauncherCommand::kRun:
+      break;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   sigset_t mask;
@@ -130,7 +142,7 @@ int main(int argc, char** argv) {
   const int signals = signalfd(-1, &mask, SFD_CLOEXEC);
   const int listener = Listen(options.Port);
   if (listener < 0) {
-    std::fprintf(stderr, "vek_launcher: port %d: %s\n", options.Port, std::strerror(errno));
+    std::fprintf(stderr, "%s: port %d: %s\n", name.c_str(), options.Port, std::strerror(errno));
     return 1;
   }
   std::printf("telnet 127.0.0.1 %d\n", BoundPort(listener));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace launcher {
@@ -24,9 +25,15 @@ struct LauncherOptions {
   std::vector<std::string> DoorArguments;  // more arguments for every door (--utf8)
 };
 
-// Gives false with error set for a malformed command line.
-bool LauncherParseOptions(int argc, char** argv, LauncherOptions& out, std::string& error);
+enum class LauncherCommand { kRun, kHelp, kVersion, kError };
 
-extern const char* const kLauncherUsage;
+// What the command line asks for; kError with one line in error for a malformed one.
+LauncherCommand LauncherParseOptions(int argc, char** argv, LauncherOptions& out,
+                                     std::string& error);
+
+// What --help and --version print, naming the program as it was started (vek_launcher in a
+// build, vek-launcher installed).
+std::string LauncherUsage(std::string_view name);
+std::string LauncherVersion(std::string_view name);
 
 }  // namespace launcher

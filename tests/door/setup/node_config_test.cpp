@@ -88,6 +88,30 @@ TEST(ConfigRestTest, GivesTheLineAfterItsFirstWordTrimmedWithCaseKept) {
   for (const Case& c : cases) EXPECT_EQ(ConfigRest(c.line), c.rest) << '"' << c.line << '"';
 }
 
+// A node check hears from each line what the reader made of it.
+TEST_F(NodeConfigTest, EachLineSaysWhatItDid) {
+  const struct {
+    const char* Line;
+    ConfigLineKind Kind;
+  } kCases[] = {
+      {"; a comment", ConfigLineKind::kSkipped},
+      {"x;y", ConfigLineKind::kSkipped},
+      {"   ", ConfigLineKind::kSkipped},
+      {"BBSTYPE doorsys", ConfigLineKind::kApplied},
+      {"color1", ConfigLineKind::kApplied},
+      {"PORT4 2E8 3", ConfigLineKind::kApplied},
+      {"SYSOPFRIST Brant", ConfigLineKind::kUnknown},
+      {"PORT5 2E8 3", ConfigLineKind::kUnknown},
+      {"BBSTYPE WILDCAT", ConfigLineKind::kInvalid},
+      {"BBSTYPE", ConfigLineKind::kInvalid},
+      {"STATUS maybe", ConfigLineKind::kInvalid},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(ApplyConfigLine(c.Line), c.Kind);
+  }
+}
+
 TEST_F(NodeConfigTest, AFileWithoutKeywordsLeavesEveryDefault) {
   EXPECT_EQ(ReadConfig("; only a comment\r\n\r\n   \r\n"), 0);
   EXPECT_EQ(CurrentConfigFields(), StartupConfigFields());
