@@ -57,10 +57,12 @@ demo-telnet: build
 bench: build
 	$(BUILD)/vek_bench
 	python3 bench/door_probe.py listing $(BUILD)/vekbbs 20
+	python3 bench/door_probe.py pace $(BUILD)/vekbbs 20
 	python3 bench/door_probe.py startup $(BUILD)/vekbbs 5 $(BUILD)/vek_ncurses_start
 	python3 bench/door_probe.py idle $(BUILD)/vekbbs 10 internal
 	python3 bench/door_probe.py idle $(BUILD)/vekbbs 10 fossil
 	python3 bench/door_probe.py hangup $(BUILD)/vekbbs 250
+	python3 bench/launcher_nodes.py idle $(BUILD)/vek_launcher $(BUILD)/vekbbs 250 10
 	python3 bench/hostile_memory.py $(BUILD)/vekbbs 10
 	python3 bench/console_probe.py idle $(BUILD)/vekbbs 10
 	python3 bench/console_probe.py latency $(BUILD)/vekbbs 1000

@@ -3,14 +3,21 @@
 measured in the same run.
 
   door_probe.py listing VEKBBS [MEGABYTES]       "I" with a large VEKBBS.HLP shown to a caller
-                                                 on a pty, both drivers; beside `cat` of the
-                                                 same file into the same kind of pty
+                                                 on a pty and on a socket, both drivers; beside
+                                                 `cat` of the same file into the same kind of
+                                                 line
+  door_probe.py pace VEKBBS [PAGES]              the same shown page by page, the caller taking
+                                                 a person's time at each page prompt; beside
+                                                 `cat` passing on the same pages at that pace
   door_probe.py startup VEKBBS [RUNS] [NCURSES]  start-up to the menu: remote on a socket with
                                                  a terminal that never answers the RIP query
                                                  and one that answers at once (both drivers),
                                                  beside the query's own bound; local (/L) from
                                                  Enter at the log-on, beside an ncurses
-                                                 program's start (the NCURSES program)
+                                                 program's start (the NCURSES program); with
+                                                 --no-rip, exec to the whole first screen beside
+                                                 `cat` of it; RSS and PSS at the menu beside a
+                                                 waiting `cat`'s
   door_probe.py idle VEKBBS [SECONDS] [internal|fossil]
                                                  CPU and wake-ups of a door waiting at the menu
                                                  with a caller on a socket, beside a blocked
@@ -129,6 +136,13 @@ def memory_kb(pid):
             key, _, rest = line.partition(":")
             if key in ("VmRSS", "VmHWM"):
                 values[key] = int(rest.split()[0])
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    values["Pss"] = int(line.split()[1])
+    except OSError:
+        pass
     return values
 
 
@@ -182,24 +196,24 @@ def raw_pty():
     return master, slave
 
 
-def start_door(vekbbs, node, wire, pass_fd=None, env=None):
+def start_door(vekbbs, node, wire, pass_fd=None, env=None, extra=()):
     """The door on COM1 as a BBS starts it, headless; gives the process."""
     def wire_fd3():
         if pass_fd is not None:
             os.dup2(pass_fd, 3)
 
     return subprocess.Popen(
-        [vekbbs, "/M1", f"--com1={wire}", "--headless"],
+        [vekbbs, "/M1", f"--com1={wire}", "--headless", *extra],
         cwd=node, env=env,
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         pass_fds=(pass_fd,) if pass_fd is not None else (),
         preexec_fn=wire_fd3)
 
 
-def start_remote(vekbbs, node):
+def start_remote(vekbbs, node, extra=()):
     """The door on COM1 over a socket pair, as descriptor 3; gives (process, far end)."""
     door_end, far_end = socket.socketpair()
-    process = start_door(vekbbs, node, "fd:3", door_end.fileno())
+    process = start_door(vekbbs, node, "fd:3", door_end.fileno(), extra=extra)
     door_end.close()
     return process, far_end
 
@@ -233,48 +247,99 @@ def quit_remote(process, far_end):
 # --- listing
 
 
-def listing_run(vekbbs, driver, text):
+class Line:
+    """The caller's line of one wiring: the door's wire option, the descriptor it inherits,
+    and the caller's end."""
+
+    def __init__(self, wiring):
+        self.wiring = wiring
+        if wiring == "pty":
+            self.caller, self.door_end = raw_pty()
+            self.wire, self.pass_fd = f"tty:{os.ttyname(self.door_end)}", None
+        else:
+            near, far = socket.socketpair()
+            self.near, self.far = near, far
+            self.caller, self.door_end = far.fileno(), near.fileno()
+            self.wire, self.pass_fd = "fd:3", self.door_end
+
+    def start(self, vekbbs, node):
+        process = start_door(vekbbs, node, self.wire, self.pass_fd, extra=("--no-rip",))
+        if self.wiring == "socket":
+            self.near.close()
+        return process
+
+    def close(self):
+        if self.wiring == "pty":
+            os.close(self.caller)
+            os.close(self.door_end)
+        else:
+            self.far.close()
+
+
+def listing_run(vekbbs, driver, text, wiring="pty", pages=None):
+    """The door shows `text` as VEKBBS.HLP; with `pages`, the caller answers that many page
+    prompts at a person's pace, otherwise N at the first. Gives (bytes shown, door CPU
+    seconds, wall seconds)."""
     node = make_node("COM1:", driver, text)
-    master, slave = raw_pty()
+    line = Line(wiring)
     try:
-        process = start_door(vekbbs, node, f"tty:{os.ttyname(slave)}")
-        caller = Reader(master)
+        process = line.start(vekbbs, node)
+        caller = Reader(line.caller)
         if caller.until(MENU, 30) is None:
             process.kill()
             sys.exit(f"listing, {driver}: the menu never came")
         caller.drain(0.2)
         ns0, t0 = cpu_ns(process.pid), time.monotonic()
         before = caller.total
-        os.write(master, b"I")
-        if caller.until(b"]on-stop ? ", 30) is None:
-            sys.exit(f"listing, {driver}: no page prompt")
-        os.write(master, b"N")
+        os.write(line.caller, b"I")
+        for _ in range(pages or 1):
+            if caller.until(b"]on-stop ? ", 30) is None:
+                sys.exit(f"listing, {driver}: no page prompt")
+            if pages:
+                time.sleep(PERSON_SECONDS)
+            os.write(line.caller, b"C" if pages else b"N")
+        if pages:
+            caller.until(b"]on-stop ? ", 30)
+            os.write(line.caller, b"S")
         if caller.until(b"Press Any Key to Continue", 600) is None:
             sys.exit(f"listing, {driver}: the listing never ended")
         ns1, t1 = cpu_ns(process.pid), time.monotonic()
         shown = caller.total - before
-        os.write(master, b"xQ")
+        os.write(line.caller, b"xQ")
         end(process)
         return shown, (ns1 - ns0) / 1e9, t1 - t0
     finally:
-        os.close(master)
-        os.close(slave)
+        line.close()
         shutil.rmtree(node, ignore_errors=True)
 
 
-def cat_into_pty(path):
-    """The reference: `cat` writing the file into a pty whose far end another `cat` reads as
-    fast as it fills. Gives (wall seconds, the writer's CPU seconds)."""
-    master, slave = raw_pty()
+def cat_into(path, wiring, chunks=None):
+    """The reference: `cat` writing the file into the line whose far end another `cat` reads
+    as fast as it fills; with `chunks`, the writer is fed those pieces of it at a person's
+    pace. Gives (wall seconds, the writer's CPU seconds)."""
+    if wiring == "pty":
+        reader_end, writer_end = raw_pty()
+    else:
+        a, b = socket.socketpair()
+        reader_end, writer_end = os.dup(a.fileno()), os.dup(b.fileno())
+        a.close()
+        b.close()
     start = time.monotonic()
     with open(path, "rb") as source, open(os.devnull, "wb") as sink:
-        reader = subprocess.Popen(["cat"], stdin=master, stdout=sink,
+        reader = subprocess.Popen(["cat"], stdin=reader_end, stdout=sink,
                                   stderr=subprocess.DEVNULL)
-        writer = subprocess.Popen(["cat"], stdin=source, stdout=slave)
-    os.close(master)
-    os.close(slave)
+        writer = subprocess.Popen(["cat"], stdin=source if chunks is None else subprocess.PIPE,
+                                  stdout=writer_end)
+    os.close(reader_end)
+    os.close(writer_end)
+    if chunks is not None:
+        for chunk in chunks:
+            writer.stdin.write(chunk)
+            writer.stdin.flush()
+            time.sleep(PERSON_SECONDS)
+        writer.stdin.close()
     _, _, usage = os.wait4(writer.pid, 0)
-    end(reader, 30)  # at the end of the pty's data the reader sees EIO
+    end(reader, 30)  # at the end of the line's data the reader sees EOF or EIO
     return time.monotonic() - start, usage.ru_utime + usage.ru_stime
 
 
@@ -285,16 +350,45 @@ def listing(vekbbs, megabytes):
     with open(path, "wb") as f:
         f.write(text)
     try:
-        wall, cat_seconds = cat_into_pty(path)
-        got = len(text)
-        print(f"text shown to a caller on a pty, a {megabytes} MB file (\"I\", then N at the "
-              "first page prompt):")
-        print(f"  reference: cat into the same pty   {got / 1e6 / wall:8.1f} MB/s, "
-              f"{got / 1e6 / max(cat_seconds, 1e-6):8.1f} MB per cat-CPU-second")
+        for wiring in ("pty", "socket"):
+            wall, cat_seconds = cat_into(path, wiring)
+            got = len(text)
+            print(f"text shown to a caller on a {wiring}, a {megabytes} MB file (\"I\", then N at "
+                  "the first page prompt):")
+            print(f"  reference: cat into the same {wiring:6s} {got / 1e6 / wall:8.1f} MB/s, "
+                  f"{got / 1e6 / max(cat_seconds, 1e-6):8.1f} MB per cat-CPU-second")
+            for driver in DRIVERS:
+                shown, door_seconds, wall = listing_run(vekbbs, driver, text, wiring)
+                print(f"  door, {driver:8s} driver          {shown / 1e6 / door_seconds:8.1f} MB "
+                      f"per door-CPU-second ({shown / 1e6 / wall:.1f} MB/s, {shown} bytes)")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+# --- pace
+
+PERSON_SECONDS = 0.25  # a caller reading a page prompt and pressing C
+
+
+def pace(vekbbs, pages):
+    text = ansi_text(1)
+    lines = text.split(b"\r\n")
+    page_text = [b"\r\n".join(lines[i:i + 23]) + b"\r\n" for i in range(0, 23 * (pages + 3), 23)]
+    text = b"".join(page_text)
+    scratch = tempfile.mkdtemp(prefix="vek-probe-")
+    path = os.path.join(scratch, "VEKBBS.HLP")
+    with open(path, "wb") as f:
+        f.write(text)
+    try:
+        print(f"text shown page by page to a caller on a pty, {pages} pages, "
+              f"{PERSON_SECONDS:.2f} s at each prompt:")
+        _, cat_seconds = cat_into(path, "pty", page_text)
+        print(f"  reference: cat passing on the pages   "
+              f"{len(text) / 1e6 / max(cat_seconds, 1e-6):8.2f} MB per cat-CPU-second")
         for driver in DRIVERS:
-            shown, door_seconds, wall = listing_run(vekbbs, driver, text)
-            print(f"  door, {driver:8s} driver          {shown / 1e6 / door_seconds:8.1f} MB per "
-                  f"door-CPU-second ({shown / 1e6 / wall:.1f} MB/s, {shown} bytes)")
+            shown, door_seconds, wall = listing_run(vekbbs, driver, text, "pty", pages)
+            print(f"  door, {driver:8s} driver              {shown / 1e6 / door_seconds:8.2f} MB "
+                  f"per door-CPU-second ({shown} bytes in {wall:.1f} s)")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -355,11 +449,11 @@ def ncurses_start(program):
     return took
 
 
-def startup_remote(vekbbs, driver, answers_rip):
+def startup_remote(vekbbs, driver, answers_rip, extra=()):
     node = make_node("COM1:", driver)
     try:
         start = time.monotonic()
-        process, far_end = start_remote(vekbbs, node)
+        process, far_end = start_remote(vekbbs, node, extra)
         caller = Reader(far_end.fileno())
         to_menu = caller.until(MENU, 30, (RIP_QUERY, RIP_ANSWER) if answers_rip else None)
         if to_menu is not None:
@@ -402,6 +496,12 @@ def startup(vekbbs, runs, ncurses):
         for driver in DRIVERS:
             show(f"door, {driver} driver",
                  [startup_remote(vekbbs, driver, answers) for _ in range(runs)], runs)
+    print("start-up, remote, a caller without RIP, --no-rip: exec to the whole first screen:")
+    screen = first_screen(vekbbs)
+    show("reference: cat of that screen", [cat_screen(screen) for _ in range(runs)], runs)
+    for driver in DRIVERS:
+        show(f"door, {driver} driver",
+             [startup_remote(vekbbs, driver, False, ("--no-rip",)) for _ in range(runs)], runs)
     print("start-up, local (/L), Enter at the log-on to the menu:")
     if ncurses and os.path.exists(ncurses):
         show("reference: an ncurses program's start", [ncurses_start(ncurses) for _ in range(runs)],
@@ -415,10 +515,59 @@ def startup(vekbbs, runs, ncurses):
         Reader(far_end.fileno()).until(MENU, 30)
         memory = memory_kb(process.pid)
         quit_remote(process, far_end)
-        print(f"  resident memory at the menu, remote   {memory.get('VmRSS', 0)} kB "
-              f"(peak {memory.get('VmHWM', 0)} kB)")
+        cat = waiting_cat_memory()
+        print("memory at the menu, remote:")
+        print(f"  reference: a cat waiting on a socket RSS {cat.get('VmRSS', 0)} kB, "
+              f"PSS {cat.get('Pss', 0)} kB")
+        print(f"  door                                 RSS {memory.get('VmRSS', 0)} kB, "
+              f"PSS {memory.get('Pss', 0)} kB (peak RSS {memory.get('VmHWM', 0)} kB)")
     finally:
         shutil.rmtree(node, ignore_errors=True)
+
+
+def first_screen(vekbbs):
+    """The bytes a caller without RIP gets up to the menu's prompt."""
+    node = make_node("COM1:")
+    try:
+        process, far_end = start_remote(vekbbs, node, ("--no-rip",))
+        caller = Reader(far_end.fileno())
+        caller.until(MENU, 30)
+        screen = caller.tail
+        quit_remote(process, far_end)
+        return screen
+    finally:
+        shutil.rmtree(node, ignore_errors=True)
+
+
+def cat_screen(screen):
+    """The reference: `cat` from exec to the whole of that screen on a socket."""
+    scratch = tempfile.mkdtemp(prefix="vek-probe-")
+    path = os.path.join(scratch, "screen")
+    with open(path, "wb") as f:
+        f.write(screen)
+    near, far = socket.socketpair()
+    try:
+        start = time.monotonic()
+        process = subprocess.Popen(["cat", path], stdout=near)
+        near.close()
+        took = Reader(far.fileno()).until(MENU, 30)
+        took = time.monotonic() - start if took is not None else None
+        end(process)
+        return took
+    finally:
+        far.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def waiting_cat_memory():
+    near, far = socket.socketpair()
+    process = subprocess.Popen(["cat"], stdin=near, stdout=subprocess.DEVNULL)
+    near.close()
+    time.sleep(0.2)
+    memory = memory_kb(process.pid)
+    far.close()
+    end(process)
+    return memory
 
 
 # --- idle
@@ -571,12 +720,14 @@ def hangup(vekbbs, runs):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("listing", "startup", "idle", "hangup"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("listing", "pace", "startup", "idle", "hangup"):
         sys.exit(__doc__)
     vekbbs = os.path.abspath(sys.argv[2])
     argument = sys.argv[3] if len(sys.argv) > 3 else None
     if sys.argv[1] == "listing":
         listing(vekbbs, int(argument or 20))
+    elif sys.argv[1] == "pace":
+        pace(vekbbs, int(argument or 20))
     elif sys.argv[1] == "startup":
         ncurses = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
         startup(vekbbs, int(argument or 5), ncurses)

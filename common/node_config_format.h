@@ -25,6 +25,9 @@ inline constexpr std::string_view kMonoKeyword = "MONO";
 inline constexpr std::string_view kColor1Keyword = "COLOR1";
 inline constexpr std::string_view kComPortKeyword = "COMPORT";
 inline constexpr std::string_view kPauseCodeKeyword = "PAUSECODE";
+// RIP OFF: the node's callers never use RIP, so the door sends no RIP query; RIP ON (the
+// default) keeps the query.
+inline constexpr std::string_view kRipKeyword = "RIP";
 
 // Three keywords the install program writes in mixed case; the door's upper-casing makes them
 // the keywords above.

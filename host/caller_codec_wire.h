@@ -29,6 +29,7 @@ class CallerCodecWire final : public ComWire {
   void PurgeTransmit() override;
   void PurgeReceive() override;
   bool Carrier() override { return line_.Carrier(); }
+  uint64_t News() override { return line_.News(); }
   bool ClearToSend() override { return line_.ClearToSend(); }
   void SetLine(uint32_t bits_per_second, uint8_t data_bits, char parity,
                uint8_t stop_bits) override {

@@ -314,6 +314,7 @@ bool FdWire::ReadIn() {
     if (got > 0) {
       receive_.Commit(static_cast<size_t>(got));
       arrived = true;
+      ++news_;
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else if (got < 0 && WouldBlock(errno)) {
@@ -332,8 +333,11 @@ void FdWire::ReadModemLines() {
     if (errno == EIO) HangUp();
     return;
   }
-  dcd_ = (lines & TIOCM_CAR) != 0;
-  cts_ = (lines & TIOCM_CTS) != 0;
+  const bool dcd = (lines & TIOCM_CAR) != 0;
+  const bool cts = (lines & TIOCM_CTS) != 0;
+  if (dcd != dcd_ || cts != cts_) ++news_;
+  dcd_ = dcd;
+  cts_ = cts;
 }
 
 bool FdWire::Pump() {
@@ -398,6 +402,7 @@ void FdWire::Drain(int stall_ms, int limit_ms) {
 
 void FdWire::HangUp() {
   hung_up_ = true;
+  ++news_;
   transmit_.Clear();
   kernel_pending_ = 0;
 }

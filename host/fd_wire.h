@@ -49,6 +49,7 @@ class FdWire final : public ComWire {
   void PurgeTransmit() override;
   void PurgeReceive() override;
   bool Carrier() override { return !hung_up_ && (!modem_lines_ || dcd_); }
+  uint64_t News() override { return news_; }
   bool ClearToSend() override { return !modem_lines_ || cts_; }
   void SetLine(uint32_t bits_per_second, uint8_t data_bits, char parity,
                uint8_t stop_bits) override;
@@ -107,6 +108,7 @@ class FdWire final : public ComWire {
   ByteRing transmit_{kTransmitBufferSize};
   int64_t progress_ms_ = 0;  // when the far end last took bytes (monotonic)
   bool hung_up_ = false;
+  uint64_t news_ = 0;  // bytes read in, modem lines changed, hung up
   bool transmit_refused_ = false;
   bool modem_lines_ = false;
   bool dcd_ = false;

@@ -90,6 +90,7 @@ struct OptionRow {
   std::string HostOptions::*Path = nullptr;
   bool (*Parse)(std::string_view argument, HostOptions& out, std::string& error) = nullptr;
   bool ValueMayBeLeftOut = false;
+  bool DoorsWord = false;  // a word alone that is the door's: it stays among its arguments
 };
 
 // The door's own option, which stays among its arguments.
@@ -113,6 +114,7 @@ const OptionRow kOptionRows[] = {
     {.Name = "console", .Path = &HostOptions::Console},
     {.Name = "attach", .Parse = ParseAttachOption, .ValueMayBeLeftOut = true},
     {.Name = "watch", .Parse = ParseAttachOption},
+    {.Name = "no-rip", .DoorsWord = true},
     {.Name = "check", .Flag = &HostOptions::Check},
     {.Name = "help", .Flag = &HostOptions::Help},
     {.Name = "version", .Flag = &HostOptions::Version},
@@ -124,9 +126,9 @@ std::vector<option> GetoptTable() {
   int code = kFirstRowCode;
   for (const OptionRow& row : kOptionRows)
     table.push_back({row.Name,
-                     row.Flag != nullptr     ? no_argument
-                     : row.ValueMayBeLeftOut ? optional_argument
-                                             : required_argument,
+                     row.Flag != nullptr || row.DoorsWord ? no_argument
+                     : row.ValueMayBeLeftOut              ? optional_argument
+                                                          : required_argument,
                      nullptr, code++});
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -147,6 +149,10 @@ std::string DropFileInOneCase(std::string argument) {
 }
 
 bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::string& error) {
+  if (row.DoorsWord) {
+    out.ProgramArguments.emplace_back(std::string("--") + row.Name);
+    return true;
+  }
   if (row.Flag != nullptr) {
     out.*row.Flag = true;
     return true;
@@ -169,7 +175,8 @@ bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::str
 
 std::string_view HostUsage() {
   return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--headless] [--screen-log=PATH]\n"
-         "              [--dir=DIR] [--drive=C:DIR]... [--dropfile=PATH] [DOOR SWITCHES]\n"
+         "              [--dir=DIR] [--drive=C:DIR]... [--dropfile=PATH] [--no-rip]\n"
+         "              [DOOR SWITCHES]\n"
          "              [--console=off|PATH]\n"
          "       vekbbs --check [the same]\n"
          "       vekbbs --attach[=NODE|PATH] | --watch=NODE\n"

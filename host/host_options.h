@@ -15,7 +15,8 @@
 //   --help, -h, --version
 //
 // Each takes --NAME=VALUE and --NAME VALUE alike, but --attach takes its value after = only.
-// --dropfile=PATH is the door's own and stays among its arguments.
+// --dropfile=PATH and --no-rip are the door's own (settings of the door, read with its
+// switches) and stay among its arguments.
 #pragma once
 
 #include <map>

@@ -35,6 +35,16 @@ constexpr int64_t kTransmitRoomWaitNs = 1'000'000;
 // What the wires still hold when the program ends goes out while the far end takes it.
 constexpr int kDrainStallMs = 2'000;
 constexpr int kDrainLimitMs = 30'000;
+// The local screen's text window: the lines a listing's page fills.
+constexpr int kScreenfulLines = 24;
+
+// A BBS that throws the door's standard error away: no line needs building for it.
+bool StandardErrorIsTheNullDevice() {
+  struct stat error_output {};
+  struct stat null_device {};
+  return fstat(STDERR_FILENO, &error_output) == 0 && stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(error_output.st_mode) && error_output.st_rdev == null_device.st_rdev;
+}
 
 int64_t Nanoseconds(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -149,6 +159,7 @@ void RealHost::RefreshViews() {
 
 void RealHost::Finish() {
   console_.Close();
+  FlushScreenLog();
   CloseWires();
   if (!started_) return;
   started_ = false;
@@ -363,21 +374,39 @@ void RealHost::CloseWires() {
 int RealHost::ScreenLogTarget() {
   if (screen_log_.HasFile()) return screen_log_.FileDescriptor();
   if (view_.Running() || WantsView()) return -1;  // the sysop sees the screen
-  if (standard_error_ == StandardError::kUnknown)
-    standard_error_ =
-        StandardErrorIsAWire(options_.ComWires) ? StandardError::kCallers : StandardError::kFree;
+  if (standard_error_ == StandardError::kUnknown) {
+    standard_error_ = StandardErrorIsAWire(options_.ComWires) ? StandardError::kCallers
+                      : StandardErrorIsTheNullDevice()        ? StandardError::kDiscarded
+                                                              : StandardError::kFree;
+  }
   return standard_error_ == StandardError::kFree ? STDERR_FILENO : -1;
 }
 
+// A listing finishes a line every few dozen bytes: its lines go out a screenful at a time,
+// and whatever is left at the next wait, so a log is never behind a door that waits.
 void RealHost::LineShown(int row) {
   const int fd = ScreenLogTarget();
-  if (fd >= 0) WriteLogLine(fd, ScreenRowText(Video, row));
+  if (fd < 0) return;
+  if (fd != log_pending_fd_) FlushScreenLog();
+  log_pending_fd_ = fd;
+  log_pending_ += ScreenRowText(Video, row);
+  log_pending_ += '\n';
+  if (++log_pending_lines_ >= kScreenfulLines) FlushScreenLog();
+}
+
+void RealHost::FlushScreenLog() {
+  if (log_pending_.empty()) return;
+  // The lines and their ends in one write, as one line's would be.
+  WriteLogLine(log_pending_fd_, std::string_view(log_pending_).substr(0, log_pending_.size() - 1));
+  log_pending_.clear();
+  log_pending_lines_ = 0;
 }
 
 // The door gives its time back, by the rule of IdleSchedule. Whatever arrives while it waits
 // wakes it, so it goes straight to the wait; after a wait that nothing woke only the modem
 // lines, which wake nobody, are looked at.
 void RealHost::Idle() {
+  FlushScreenLog();
   StartViewOnce();
   CheckStopRequest();
   RefreshViews();
@@ -394,6 +423,7 @@ void RealHost::Idle() {
 
 // Not the door's idle call, and not under its rule: the machine waits for what it asked.
 void RealHost::WaitForWire(uint32_t at_most_milliseconds) {
+  FlushScreenLog();
   CheckStopRequest();
   RefreshViews();
   last_input_poll_ns_ = MonotonicNs();
@@ -437,6 +467,7 @@ void RealHost::Poll() {
 // Pauses one after another (a loop that polls and pauses) keep to the clock: how late the
 // kernel woke one pause is taken off the next.
 void RealHost::Delay(uint32_t milliseconds) {
+  FlushScreenLog();
   StartViewOnce();
   schedule_.Busy();
   const int64_t start = MonotonicNs();

@@ -76,6 +76,7 @@ class RealHost final : public Host {
   ComWire* CallersEnd(int i);
   // Where a line of the screen goes: the log file, standard error, or nowhere (-1).
   int ScreenLogTarget();
+  void FlushScreenLog();
 
   HostOptions options_;
   TerminalView view_;
@@ -97,8 +98,12 @@ class RealHost final : public Host {
   std::array<std::unique_ptr<FdWire>, kPorts> wires_;
   std::array<std::unique_ptr<CallerCodecWire>, kPorts> codecs_;
   ScreenLog screen_log_;
-  enum class StandardError { kUnknown, kFree, kCallers };
+  enum class StandardError { kUnknown, kFree, kCallers, kDiscarded };
   StandardError standard_error_ = StandardError::kUnknown;  // known again when the wiring changes
+  // Finished lines not yet written: one write per screenful, and at every wait.
+  std::string log_pending_;
+  int log_pending_lines_ = 0;
+  int log_pending_fd_ = -1;
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
   // Ports whose wire, opened, is the program's controlling terminal: its SIGHUP is the caller's

@@ -1,25 +1,27 @@
 // A fixed-capacity ring of bytes: a FOSSIL's buffer, or a wire's towards or from its
 // descriptor. It never grows, so a caller who floods the line or stops reading costs no
-// more memory than this.
+// more memory than this; and its bytes are not cleared, so a ring only ever touches as much
+// memory as the most it has held.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace vek {
 
 class ByteRing {
  public:
-  explicit ByteRing(size_t capacity) : data_(capacity) {}
+  // Left uninitialised on purpose: only bytes written in are ever read out.
+  explicit ByteRing(size_t capacity) : data_(new uint8_t[capacity]), capacity_(capacity) {}
 
   size_t Size() const { return size_; }
-  size_t Room() const { return data_.size() - size_; }
+  size_t Room() const { return capacity_ - size_; }
   bool Empty() const { return size_ == 0; }
-  bool Full() const { return size_ == data_.size(); }
+  bool Full() const { return size_ == capacity_; }
   void Clear() { head_ = size_ = 0; }
 
   // Copies in as much as there is room for; gives how much.
@@ -62,7 +64,7 @@ class ByteRing {
 
   // The oldest bytes that lie in one piece, for a write() straight from the ring.
   std::span<const uint8_t> Front() const {
-    return {data_.data() + head_, std::min(size_, data_.size() - head_)};
+    return {data_.get() + head_, std::min(size_, capacity_ - head_)};
   }
   void Drop(size_t count) {
     count = std::min(count, size_);
@@ -74,16 +76,17 @@ class ByteRing {
   // The free room that lies in one piece after the newest byte, for a read() straight in.
   std::span<uint8_t> FreeSpan() {
     const size_t tail = Wrap(head_ + size_);
-    const size_t end = tail >= head_ && size_ < data_.size() ? data_.size() : head_;
-    return {data_.data() + tail, Full() ? 0 : end - tail};
+    const size_t end = tail >= head_ && size_ < capacity_ ? capacity_ : head_;
+    return {data_.get() + tail, Full() ? 0 : end - tail};
   }
   void Commit(size_t count) { size_ += std::min(count, Room()); }
 
  private:
   // An index at most one capacity past the end, back into the ring.
-  size_t Wrap(size_t index) const { return index >= data_.size() ? index - data_.size() : index; }
+  size_t Wrap(size_t index) const { return index >= capacity_ ? index - capacity_ : index; }
 
-  std::vector<uint8_t> data_;
+  std::unique_ptr<uint8_t[]> data_;
+  size_t capacity_;
   size_t head_ = 0;
   size_t size_ = 0;
 };

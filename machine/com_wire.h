@@ -30,6 +30,14 @@ class ComWire {
   virtual void SetLine(uint32_t bits_per_second, uint8_t data_bits, char parity,
                        uint8_t stop_bits) = 0;
   virtual void SetModemControl(bool dtr, bool rts) = 0;
+
+  // A count of what changed at the far end: bytes arrived, the modem lines, a hang-up. While
+  // it stands, a wire whose Receive last gave nothing has nothing new, and a device that
+  // polls it per byte need not ask. A wire that keeps no count gives a new number each time.
+  virtual uint64_t News() { return ++uncounted_; }
+
+ private:
+  uint64_t uncounted_ = 0;
 };
 
 }  // namespace vek

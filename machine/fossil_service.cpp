@@ -38,8 +38,10 @@ struct FossilPort {
   ComWire* Wire = nullptr;
   ByteRing Input{kBufferSize};
   ByteRing Output{kBufferSize};
-  bool GivenUp = false;  // the far end took nothing for too long: output is not waited for
-  uint64_t ProbeAt = 0;  // when a given-up wire is tried again
+  bool GivenUp = false;      // the far end took nothing for too long: output is not waited for
+  uint64_t ProbeAt = 0;      // when a given-up wire is tried again
+  uint64_t SeenNews = 0;     // the wire's news when it was last read
+  bool WireDrained = false;  // ... and it then gave nothing
 };
 
 struct FossilDriver {
@@ -92,11 +94,22 @@ size_t PumpOutput(FossilPort& port) {
 
 void PumpInput(FossilPort& port) {
   if (port.Wire == nullptr) return;
+  // A wire that gave nothing, with no news since, has nothing more: every status call
+  // comes here.
+  const uint64_t news = port.Wire->News();
+  if (news == port.SeenNews && port.WireDrained) return;
+  port.SeenNews = news;
+  port.WireDrained = false;
   while (!port.Input.Full()) {
     const std::span<uint8_t> room = port.Input.FreeSpan();
     const size_t got = std::min(port.Wire->Receive(room.data(), room.size()), room.size());
     port.Input.Commit(got);
-    if (got < room.size()) break;
+    if (got < room.size()) {
+      // A short answer is not an empty wire (a telnet line gives a chunk at a time): only
+      // nothing at all is.
+      port.WireDrained = got == 0;
+      break;
+    }
   }
 }
 

@@ -23,26 +23,41 @@ Cpu& Processor = *cpu;
 // Each port's device and the register it is of that device, in one look-up.
 enum : uint8_t { kNoDevice, kMasterPic, kSlavePic, kFirstSerial };
 
+// device << 8 | register, for every port. The table lives for the process, not the run: a
+// run's map places its devices on it and takes them off again at its end, so only the pages
+// that hold a device's ports (all below 1000h on a PC) are ever touched.
+std::array<uint16_t, 0x10000> bus_entries;
+
 struct BusMap {
-  std::array<uint16_t, 0x10000> Entries = {};  // device << 8 | register
-  SerialJumpers Serial;                        // where the cards were placed
+  std::array<uint16_t, 0x10000>& Entries = bus_entries;
+  SerialJumpers Serial;  // where the cards were placed
 
   BusMap() {
     Place(0x20, 2, kMasterPic);
     Place(0xA0, 2, kSlavePic);
     PlaceSerial(Serial);
   }
+  ~BusMap() {
+    RemoveSerial();
+    for (const uint16_t pic : {0x20, 0x21, 0xA0, 0xA1}) Entries[pic] = 0;
+  }
+  BusMap(const BusMap&) = delete;
+  BusMap& operator=(const BusMap&) = delete;
+
   void Place(uint16_t first, int count, uint8_t device) {
     for (int offset = 0; offset < count; ++offset)
       Entries[static_cast<uint16_t>(first + offset)] = static_cast<uint16_t>(device << 8 | offset);
   }
-  void PlaceSerial(const SerialJumpers& jumpers) {
+  void RemoveSerial() {
     for (const uint16_t base : Serial.Base) {
       for (int offset = 0; offset < Uart16450::kRegisterCount; ++offset) {
         uint16_t& entry = Entries[static_cast<uint16_t>(base + offset)];
         if ((entry >> 8) >= kFirstSerial) entry = 0;
       }
     }
+  }
+  void PlaceSerial(const SerialJumpers& jumpers) {
+    RemoveSerial();
     Serial = jumpers;
     for (int card = 0; card < 4; ++card) {
       for (int offset = 0; offset < Uart16450::kRegisterCount; ++offset) {
@@ -97,6 +112,8 @@ struct InterruptFrame {
 [[gnu::noinline]] void DeliverInterrupts() {
   for (int delivered = 0; Processor.InterruptFlag && delivered < kMaxDeliveriesPerPoint;
        ++delivered) {
+    // Most turns end here, after the handler: nothing more is due.
+    if (!InterruptMayBeDue()) return;
     const int irq = AcknowledgeInterrupt();
     if (irq < 0) return;
     InterruptFrame frame;

@@ -96,22 +96,36 @@ std::string Hex(uint16_t value) {
   return Cards.Unconnected;
 }
 
-Uart16450& Card(int card) {
-  if (card == kSerialConflict) [[unlikely]] {
+[[gnu::noinline]] Uart16450& SlowCard(int card) {
+  if (card == kSerialConflict) {
     if (!Cards.ConflictReported) ReportConflict();
     return Cards.Unconnected;
   }
-  if (!(Cards.InUse & (1 << card))) [[unlikely]] {
+  if (!(Cards.InUse & (1 << card))) {
     if (IrqOf(card) == kNoIrq) return WithoutIrq(card);
     Connect(card);
   }
   return Cards.Uarts[card];
 }
 
-// A register access changes at most the UART's own output.
-void AfterAccess(int card) {
-  if (card != kSerialConflict && Cards.Uarts[card].InterruptOutput() != Cards.Output[card])
+// A register access changes at most the UART's own output. On a card whose line is already
+// driven, only the count of UARTs holding that IRQ high moves, and the controller hears of
+// it only when the count leaves or reaches zero.
+void AfterAccess(int card, const Uart16450& uart) {
+  const bool output = uart.InterruptOutput();
+  if (output == Cards.Output[card]) return;
+  const uint8_t irq = Cards.DrivenIrq[card];
+  if (irq == kNoIrq) [[unlikely]] {
     Drive(card);
+    return;
+  }
+  Cards.Output[card] = output;
+  if (output ? Cards.Asserting[irq]++ == 0 : --Cards.Asserting[irq] == 0) SetIrqLine(irq, output);
+}
+
+// The card a register access reaches: a card in use in one test, the rest out of line.
+bool CardInUse(int card) {
+  return card < kCards && (Cards.InUse & (1 << card)) != 0;
 }
 
 }  // namespace
@@ -126,21 +140,35 @@ void JumperSerialCard(uint8_t com, uint16_t base, uint8_t irq) {
 }
 
 uint8_t SerialRead(int card, uint8_t offset) {
-  const uint8_t value = Card(card).Read(offset);
-  AfterAccess(card);
+  if (CardInUse(card)) [[likely]] {
+    Uart16450& uart = Cards.Uarts[card];
+    const uint8_t value = uart.Read(offset);
+    AfterAccess(card, uart);
+    return value;
+  }
+  Uart16450& uart = SlowCard(card);
+  const uint8_t value = uart.Read(offset);
+  if (card != kSerialConflict) AfterAccess(card, Cards.Uarts[card]);
   return value;
 }
 
 void SerialWrite(int card, uint8_t offset, uint8_t value) {
-  Card(card).Write(offset, value);
-  AfterAccess(card);
+  if (CardInUse(card)) [[likely]] {
+    Uart16450& uart = Cards.Uarts[card];
+    uart.Write(offset, value);
+    AfterAccess(card, uart);
+    return;
+  }
+  Uart16450& uart = SlowCard(card);
+  uart.Write(offset, value);
+  if (card != kSerialConflict) AfterAccess(card, Cards.Uarts[card]);
 }
 
 void SerialPassTime() {
   for (unsigned in_use = Cards.InUse; in_use != 0; in_use &= in_use - 1) {
     const int i = std::countr_zero(in_use);
     Cards.Uarts[i].PassTime();
-    if (Cards.Uarts[i].InterruptOutput() != Cards.Output[i]) Drive(i);
+    AfterAccess(i, Cards.Uarts[i]);
   }
 }
 

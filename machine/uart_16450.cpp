@@ -101,6 +101,7 @@ void Uart16450::Write(uint8_t offset, uint8_t value) {
 
 void Uart16450::Connect(ComWire* wire) {
   wire_ = wire;
+  wire_drained_ = false;
   if (Loopback()) return;
   modem_lines_ = 0;
   if (wire_ != nullptr) {
@@ -116,11 +117,19 @@ void Uart16450::PassTime() {
   if (line_changed_ && !(lcr_ & kDivisorLatch)) PushLineSettings();
   if (wire_ == nullptr || Loopback()) return;
   if (holding_full_) PassHeldByte();
+  // A wire that had nothing, with no news since, has still nothing: neither a byte nor a
+  // change of its lines. A driver sending a listing passes time at every byte.
+  const uint64_t news = wire_->News();
+  if (news == seen_news_ && wire_drained_) return;
+  seen_news_ = news;
+  wire_drained_ = false;
   if (!DataReady()) {
     uint8_t byte = 0;
     if (wire_->Receive(&byte, 1) == 1) {
       rbr_ = static_cast<uint8_t>(byte & WordMask());
       Raise(kCauseReceived);
+    } else {
+      wire_drained_ = true;
     }
   }
   SampleModemLines();

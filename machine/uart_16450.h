@@ -134,6 +134,9 @@ class Uart16450 {
   bool given_up_ = false;      // the wire took nothing for too long: bytes go into nothing
   uint64_t held_since_ = 0;
   uint64_t probe_at_ = 0;
+  // The wire's news when it was last asked for a byte, and whether it then had none.
+  uint64_t seen_news_ = 0;
+  bool wire_drained_ = false;
   uint8_t ier_ = 0;
   uint8_t lcr_ = kWordLengthBits;  // eight bits, no parity, one stop bit
   uint8_t mcr_ = 0;

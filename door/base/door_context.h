@@ -67,6 +67,7 @@ struct DoorContext {
   bool LocalRipRequested = false;
   bool LocalScreenOff = false;
   bool NetworkTimeSlice = false;
+  bool RipQueryOff = false;  // RIP OFF or --no-rip: no caller of this node speaks RIP
 
   // The caller, from the drop file.
   ShortString<30> UserFirstName;

@@ -48,6 +48,8 @@ void ApplySwitch(char letter, std::string_view value) {
 // A BBS of today names its drop file outright (--dropfile=PATH), in the case the file
 // system has it.
 constexpr std::string_view kDropFileOption = "--DROPFILE=";
+// The node configuration's RIP OFF for a board that starts every node with one command line.
+constexpr std::string_view kNoRipOption = "--NO-RIP";
 
 }  // namespace
 
@@ -62,6 +64,7 @@ void ParseCommandLine() {
     if (text.size() >= 2 && text[0] == '/') ApplySwitch(text[1], text.substr(2));
     if (text.starts_with(kDropFileOption))
       Door.DropFileName = ParamStr(i).substr(kDropFileOption.size());
+    if (text == kNoRipOption) Door.RipQueryOff = true;
   }
 }
 

@@ -81,7 +81,8 @@ constexpr size_t kRipAnswerLength = 14;
 }  // namespace
 
 bool DetectRip() {
-  if (Door.LocalMode) return false;
+  // A node that knows its callers never speak RIP spares them the query's second and a half.
+  if (Door.LocalMode || Door.RipQueryOff) return false;
   SendRemote("\x1b[0;30m\r\n");
   CrtWriteLine();
   CrtWriteLine("Checking for RIP");

@@ -92,6 +92,9 @@ ConfigLineKind ApplyConfigLine(std::string_view line) {
     Door.ComPort = static_cast<uint8_t>(TextToNumber(second));
   } else if (keyword == kPauseCodeKeyword) {
     Door.PauseCode = rest;
+  } else if (keyword == kRipKeyword) {
+    if (second != "ON" && second != "OFF") return ConfigLineKind::kInvalid;
+    Door.RipQueryOff = second == "OFF";
   } else {
     return ConfigLineKind::kUnknown;
   }
@@ -112,6 +115,7 @@ void StoreConfigDefaults() {
   Door.LocalScreenOff = false;
   Door.UseFossil = false;
   Door.LockedBaud = 0;
+  Door.RipQueryOff = false;
 }
 
 std::string ConfigWord(std::string_view line, int n) {

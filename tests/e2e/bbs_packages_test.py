@@ -11,6 +11,8 @@
   relays the caller, door32.sys naming a handle the door never had.
 - A UTF-8 caller (--utf8) on a real terminal emulator (tmux): CP437 drawings shown as their
   characters, accented letters typed there stored in CP437.
+- A board whose callers never use RIP (RIP OFF in VEK1.CTL, or --no-rip on the line): the
+  caller is never sent the RIP query and gets the menu.
 
 Each caller sees the menu, adds an advertisement and hangs up; the door must end with exit
 code 0 and store exactly what was typed. Every wait has a timeout.
@@ -135,7 +137,7 @@ def exit_code(process):
         return "still running"
 
 
-def start_on_pty(vekbbs, node, dropfile):
+def start_on_pty(vekbbs, node, dropfile, extra=()):
     """The door on a pty as its stdin, stdout, stderr and controlling terminal, the pty
     cooked and echoing as Mystic leaves it; gives the door, the master, the slave and the
     slave's mode before the door started."""
@@ -147,7 +149,7 @@ def start_on_pty(vekbbs, node, dropfile):
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
     door = subprocess.Popen(
-        [vekbbs, "/M1", "--dropfile=" + os.path.join(node, dropfile)], cwd=node,
+        [vekbbs, "/M1", "--dropfile=" + os.path.join(node, dropfile), *extra], cwd=node,
         stdin=slave, stdout=slave, stderr=slave, preexec_fn=own_terminal,
         env={**os.environ, "TERM": "xterm"})
     return door, master, slave, cooked
@@ -189,6 +191,24 @@ def mystic_quit(vekbbs, root, results):
     finally:
         os.close(master)
         os.close(slave)
+
+
+def without_rip(vekbbs, root, results):
+    for how, config, extra in (("RIP OFF", "BBSTYPE DOOR32\r\nRIP OFF\r\n", ()),
+                               ("--no-rip", "BBSTYPE DOOR32\r\n", ("--no-rip",))):
+        node = make_node(root, config, {"door32.sys": door32(2, 0, "\n")})
+        door, master, slave, _ = start_on_pty(vekbbs, node, "door32.sys", extra)
+        caller = Caller(master)
+        try:
+            caller.shows("What would you like to do?")
+            check(results, f"{how}: no RIP query before the menu", b"\x1b[!" not in caller.received,
+                  repr(caller.received[:80]))
+            caller.type("Q")
+            code = exit_code(door)
+            check(results, f"{how}: quit ends with exit code 0", code == 0, str(code))
+        finally:
+            os.close(master)
+            os.close(slave)
 
 
 def wwiv(vekbbs, root, results):
@@ -338,7 +358,7 @@ def main():
     root = tempfile.mkdtemp(prefix="vek-bbs-")
     results = []
     try:
-        for scenario in (mystic, mystic_quit, wwiv, enigma, utf8_caller):
+        for scenario in (mystic, mystic_quit, without_rip, wwiv, enigma, utf8_caller):
             try:
                 scenario(vekbbs, root, results)
             except (AssertionError, OSError, subprocess.CalledProcessError) as failure:

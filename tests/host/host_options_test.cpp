@@ -138,6 +138,16 @@ TEST(HostOptionsTest, TakesTheCallersEndAndThePaths) {
               testing::ElementsAre("vekbbs", "/M1", "--dropfile=/tmp/door32.sys"));
 }
 
+// Settings of the door itself, Linux-style though they are, pass through to its switches.
+TEST(HostOptionsTest, TheDoorsOwnLongOptionsStayTheDoors) {
+  CommandLine line{"vekbbs", "--no-rip", "--com1=stdio", "--dropfile=door32.sys", "/M1"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
+  EXPECT_THAT(options.ProgramArguments,
+              testing::ElementsAre("vekbbs", "--no-rip", "--dropfile=door32.sys", "/M1"));
+}
+
 TEST(HostOptionsTest, WithoutHostOptionsEverythingGoesToTheProgram) {
   CommandLine line{"door", "/M1", ""};
   HostOptions options;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/real_host.h"
+#include "machine/host.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
@@ -64,6 +65,37 @@ TEST(ScreenLogTest, AFileGetsEachFinishedLineAsText) {
             "ERROR: Configuration file, VEK.CTL, is missing!\n"
             "\u2554\u2550\u2557 Caf\u00e9\n" +
                 std::string(80, 'x') + "\n");
+}
+
+// Lines are written a screenful at a time, and what is left by the door's next wait: a log is
+// never behind a door that waits, whichever way it waits.
+TEST(ScreenLogTest, LinesAreInTheFileByTheNextWait) {
+  struct Case {
+    const char* name;
+    int lines;
+    std::function<void()> wait;  // empty: no wait, the lines alone
+  };
+  const Case cases[] = {
+      {"a screenful, no wait", 24, nullptr},
+      {"two lines, a pause", 2, [] { Delay(1); }},
+      {"two lines, an idle call", 2, [] { TheHost().Idle(); }},
+      {"thirty lines, a pause", 30, [] { Delay(1); }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    HostOptions options;
+    options.Headless = true;
+    options.ScreenLog = dir.Path("screen.log").string();
+    std::string expected, seen;
+    for (int i = 1; i <= c.lines; ++i) expected += "line " + std::to_string(i) + "\n";
+    RunOnHost(options, [&] {
+      for (int i = 1; i <= c.lines; ++i) CrtWriteLine("line " + std::to_string(i));
+      if (c.wait) c.wait();
+      seen = dir.ReadFile("screen.log");
+    });
+    EXPECT_EQ(seen, expected) << c.name;
+    EXPECT_EQ(dir.ReadFile("screen.log"), expected) << c.name;
+  }
 }
 
 // Headless and without a log file: a start-up error is no longer lost.

@@ -104,6 +104,29 @@ TEST_F(FossilTest, SendsAndReceivesInOrder) {
   EXPECT_EQ(Call(0x0C).AX, 0xFFFF);
 }
 
+// A wire that counts its news, giving a chunk at a time: a short answer is not an empty
+// wire, so the rest still comes without further news.
+TEST_F(FossilTest, AWireThatCountsItsNewsGivesEverythingEvenInChunks) {
+  const size_t chunks[] = {FakeWire::kUnlimited, 2, 1};
+  for (const size_t chunk : chunks) {
+    StartRun();
+    FakeWire news_wire;
+    news_wire.CountsNews = true;
+    news_wire.MaxPerReceive = chunk;
+    host.SetWire(1, &news_wire);
+    news_wire.Type("HELLO");
+    std::string got;
+    for (int turn = 0; turn < 20 && got.size() < 5; ++turn) {
+      if (Status() & 0x0100) got.push_back(static_cast<char>(Call(0x02).AL()));
+    }
+    EXPECT_EQ(got, "HELLO") << "chunks of " << chunk;
+    news_wire.Type("!");
+    EXPECT_EQ(Status() & 0x0100, 0x0100) << "chunks of " << chunk;
+    EXPECT_EQ(Call(0x02).AL(), '!') << "chunks of " << chunk;
+  }
+  host.SetWire(1, &wire);
+}
+
 TEST_F(FossilTest, BuffersAreBoundedAndLoseNothing) {
   std::string flood;
   for (int i = 0; i < 10000; ++i) flood.push_back(static_cast<char>('a' + i % 26));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/test/test_host.h"
 #include "machine/interrupts.h"
@@ -216,6 +217,43 @@ TEST_F(UartTest, ReceivedBytesComeOneAtATimeAndWaitUntilRead) {
   EXPECT_EQ(wire.Incoming.size(), 2u);
   EXPECT_EQ(In(kData), 'A');
   EXPECT_EQ(ReadAll(), "BC");
+}
+
+// A wire that counts its news is asked again only after news, or while it still had
+// something: nothing that arrives is missed, and a quiet line is not asked at every turn.
+TEST_F(UartTest, AWireThatCountsItsNewsLosesNoByteAndNoCarrierChange) {
+  struct Case {
+    const char* name;
+    size_t per_receive;
+    std::vector<std::string> parts;  // typed one after another, the UART read out between
+  };
+  const Case cases[] = {
+      {"one burst", FakeWire::kUnlimited, {"ABC"}},
+      {"bursts between reads", FakeWire::kUnlimited, {"AB", "C", "DE"}},
+      {"a byte a look", 1, {"ABC", "D"}},
+  };
+  for (const Case& c : cases) {
+    StartRun();
+    FakeWire news_wire;
+    news_wire.CountsNews = true;
+    news_wire.MaxPerReceive = c.per_receive;
+    host.SetWire(1, &news_wire);
+    std::string typed, got;
+    for (const std::string& part : c.parts) {
+      news_wire.Type(part);
+      typed += part;
+      got += ReadAll();
+    }
+    EXPECT_EQ(got, typed) << c.name;
+    const int looks = news_wire.ReceiveCalls;
+    for (int turn = 0; turn < 50; ++turn) Tick();
+    EXPECT_EQ(news_wire.ReceiveCalls, looks) << c.name << ": a quiet wire asked again";
+    In(kMsr);
+    news_wire.SetCarrier(false);
+    Tick();
+    EXPECT_EQ(In(kMsr) & 0x88, 0x08) << c.name << ": the carrier's drop, as a delta";
+  }
+  host.SetWire(1, &wire);
 }
 
 TEST_F(UartTest, ReceivedBytesKeepOnlyTheWordLength) {

@@ -34,7 +34,7 @@ class FakeWire final : public ComWire {
   size_t Receive(uint8_t* buffer, size_t capacity) override {
     ++ReceiveCalls;
     if (OnReceive) OnReceive(*this);
-    const size_t count = std::min(capacity, Incoming.size());
+    const size_t count = std::min({capacity, Incoming.size(), MaxPerReceive});
     for (size_t i = 0; i < count; ++i) {
       buffer[i] = Incoming.front();
       Incoming.pop_front();
@@ -66,9 +66,20 @@ class FakeWire final : public ComWire {
   void SetModemControl(bool dtr, bool rts) override {
     ModemControls.push_back(ModemControl{dtr, rts});
   }
+  // As a host's wire counts it, when CountsNews; otherwise news at every look, as any wire
+  // that keeps no count.
+  uint64_t News() override { return CountsNews ? NewsCount : ComWire::News(); }
 
   // The caller sends these bytes.
-  void Type(std::string_view bytes) { Incoming.insert(Incoming.end(), bytes.begin(), bytes.end()); }
+  void Type(std::string_view bytes) {
+    Incoming.insert(Incoming.end(), bytes.begin(), bytes.end());
+    ++NewsCount;
+  }
+  // The caller's modem drops or raises the carrier.
+  void SetCarrier(bool on) {
+    CarrierOn = on;
+    ++NewsCount;
+  }
 
   static constexpr size_t kUnlimited = std::numeric_limits<size_t>::max();
 
@@ -82,6 +93,9 @@ class FakeWire final : public ComWire {
   std::vector<Line> Lines;
   std::vector<ModemControl> ModemControls;
   int ReceiveCalls = 0;
+  size_t MaxPerReceive = kUnlimited;  // a line that gives a chunk at a time, as telnet's does
+  bool CountsNews = false;
+  uint64_t NewsCount = 0;
   // Called at every Receive: lets a test change the far end while the machine waits.
   std::function<void(FakeWire&)> OnReceive;
   int TransmitPurges = 0;

@@ -450,6 +450,74 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).Name;
     });
 
+// RIP OFF in the node's file or --no-rip on its command line: a RIP terminal is never asked,
+// and the start-up goes straight on to the first screen.
+struct RipOffCase {
+  const char* Name;
+  const char* Config;
+  std::vector<std::string> Arguments;
+  bool Queried;
+};
+void PrintTo(const RipOffCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class RipOffTest : public CallStartTest,
+                   public ::testing::WithParamInterface<std::tuple<Driver, RipOffCase>> {};
+
+TEST_P(RipOffTest, NoQueryIsSentAndNoTimeIsSpentOnIt) {
+  const auto& driver = std::get<0>(GetParam());
+  const auto& c = std::get<1>(GetParam());
+  FakeWire terminal;
+  bool answered = false;
+  terminal.OnReceive = [&](FakeWire& w) {
+    if (!answered && w.Sent.find("\x1b[!") != std::string::npos) {
+      answered = true;
+      w.Type("RIPSCRIP015400");
+    }
+  };
+  host.SetWire(1, &terminal);
+  Configure(std::string(driver.config) + c.Config, DoorSys("COM1:", "19200", "GR"));
+  uint64_t started_after = 0;
+  const int code = Run(
+      [&] {
+        CrtInit();
+        DoorStartup("VEK.CTL");
+        started_after = host.ElapsedMilliseconds();
+      },
+      c.Arguments);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(terminal.Sent.find("\x1b[!") != std::string::npos, c.Queried);
+  EXPECT_EQ(terminal.Sent.find("\x1b[0;30m") != std::string::npos, c.Queried);
+  EXPECT_EQ(host.ScreenText().find("Checking for RIP") != std::string::npos, c.Queried);
+  EXPECT_EQ(Door.DisplayMode, c.Queried ? kDisplayRip : kDisplayAnsi);
+  if (c.Queried) {
+    EXPECT_GE(started_after, 222u);  // the query's pause at least
+  } else {
+    // Only the time slice given back after the multitasker's line.
+    EXPECT_EQ(started_after, uint64_t{TestHost::kIdleMilliseconds});
+    EXPECT_EQ(host.IdleCalls, 1u);
+  }
+  host.SetWire(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RipOffTest,
+    ::testing::Combine(
+        ::testing::Values(Driver{"Internal", ""}, Driver{"Fossil", "FOSSIL\r\n"}),
+        ::testing::Values(RipOffCase{"Default", "", {"/M1"}, true},
+                          RipOffCase{"KeywordOff", "RIP OFF\r\n", {"/M1"}, false},
+                          RipOffCase{"KeywordLowerCase", "rip off\r\n", {"/M1"}, false},
+                          RipOffCase{"KeywordOn", "RIP ON\r\n", {"/M1"}, true},
+                          RipOffCase{"NoRipSwitch", "", {"/M1", "--no-rip"}, false},
+                          // The file wins over the command line, as for every keyword.
+                          RipOffCase{"FileOnOverSwitch", "RIP ON\r\n", {"--no-rip", "/M1"}, true},
+                          RipOffCase{"LaterLineWins", "RIP OFF\r\nRIP ON\r\n", {"/M1"}, true})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).Name;
+    });
+
 // --- Colours on the caller's line, as sent and as the caller's terminal shows them.
 
 struct ColourCase {

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"Rip", {"/R"}, [](ConfigFields& f) { f.LocalRipRequested = true; }},
         SwitchCase{"ScreenOff", {"/v"}, [](ConfigFields& f) { f.LocalScreenOff = true; }},
         SwitchCase{"NetworkTimeSlice", {"/W"}, [](ConfigFields& f) { f.NetworkTimeSlice = true; }},
+        SwitchCase{"NoRip", {"--no-rip"}, [](ConfigFields& f) { f.RipQueryOff = true; }},
+        SwitchCase{"NoRipWithAValueIsNotIt", {"--no-rip=yes"}, [](ConfigFields&) {}},
         SwitchCase{"DropFileKeepsItsCase",
                    {"--dropfile=/srv/Mystic/temp1/door32.sys"},
                    [](ConfigFields& f) { f.DropFileName = "/srv/Mystic/temp1/door32.sys"; }},

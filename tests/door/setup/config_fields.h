@@ -26,6 +26,7 @@ struct ConfigFields {
   bool ForceLocal = false;
   std::string ConfigNodeSuffix;
   bool LocalRipRequested = false, LocalScreenOff = false, NetworkTimeSlice = false;
+  bool RipQueryOff = false;
 
   bool operator==(const ConfigFields&) const = default;
 };
@@ -56,6 +57,7 @@ inline ConfigFields CurrentConfigFields() {
   f.LocalRipRequested = Door.LocalRipRequested;
   f.LocalScreenOff = Door.LocalScreenOff;
   f.NetworkTimeSlice = Door.NetworkTimeSlice;
+  f.RipQueryOff = Door.RipQueryOff;
   return f;
 }
 
@@ -103,7 +105,7 @@ inline std::ostream& operator<<(std::ostream& out, const ConfigFields& f) {
              << f.DropFilePath << "\", DropFileName \"" << f.DropFileName << "\", ForceLocal "
              << f.ForceLocal << ", suffix \"" << f.ConfigNodeSuffix << "\", rip "
              << f.LocalRipRequested << ", screen off " << f.LocalScreenOff << ", /W "
-             << f.NetworkTimeSlice << "}";
+             << f.NetworkTimeSlice << ", RIP query " << (f.RipQueryOff ? "off" : "on") << "}";
 }
 
 }  // namespace vek

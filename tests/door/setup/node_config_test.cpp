@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"StatusOff", "STATUS off\r\n",
                     [](ConfigFields& f) { f.StatusLineEnabled = false; }},
         KeywordCase{"StatusOffThenOn", "STATUS OFF\r\nstatus On\r\n", [](ConfigFields&) {}},
+        KeywordCase{"RipOff", "Rip off\r\n", [](ConfigFields& f) { f.RipQueryOff = true; }},
+        KeywordCase{"RipOffThenOn", "RIP OFF\r\nRIP ON\r\n", [](ConfigFields&) {}},
         KeywordCase{"Fossil", "FOSSIL\r\n", [](ConfigFields& f) { f.UseFossil = true; }},
         KeywordCase{"XFossil", "xfossil\r\n", [](ConfigFields& f) { f.UseFossil = true; }},
         KeywordCase{"LockBaud", "LockBaud 38400\r\n",
@@ -251,8 +253,8 @@ TEST_F(NodeConfigTest, EveryBbsTypeKeywordGivesItsNumber) {
 }
 
 TEST_F(NodeConfigTest, InvalidValuesStopTheDoorAfterTheLinesBefore) {
-  const char* lines[] = {"BBSTYPE WILDCAT", "BBSTYPE",      "BBSTYPE 11",
-                         "STATUS",          "STATUS maybe", "STATUS ONN"};
+  const char* lines[] = {"BBSTYPE WILDCAT", "BBSTYPE",    "BBSTYPE 11", "STATUS",
+                         "STATUS maybe",    "STATUS ONN", "RIP",        "RIP NO"};
   for (const char* line : lines) {
     StartRun();
     host.Beeps = 0;
