@@ -64,6 +64,9 @@ bench: build
 	python3 bench/door_probe.py hangup $(BUILD)/vekbbs 250
 	python3 bench/launcher_nodes.py idle $(BUILD)/vek_launcher $(BUILD)/vekbbs 250 10
 	python3 bench/hostile_memory.py $(BUILD)/vekbbs 10
+	python3 bench/junk_keys.py $(BUILD)/vekbbs 60
+	python3 bench/vekads_speed.py $(BUILD)/vekads 100000 3
+	python3 bench/vekads_export.py $(BUILD)/vekads
 	python3 bench/console_probe.py idle $(BUILD)/vekbbs 10
 	python3 bench/console_probe.py latency $(BUILD)/vekbbs 1000
 	python3 bench/console_probe.py doors $(BUILD)/vekbbs 250

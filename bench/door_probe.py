@@ -23,7 +23,9 @@ measured in the same run.
                                                  with a caller on a socket, beside a blocked
                                                  `cat`; with tmux, the status line's seconds
   door_probe.py hangup VEKBBS [RUNS]             hangup at the menu to the door's exit, both
-                                                 drivers, beside `cat` on the same kind of line
+                                                 drivers, the socket closed or a SIGHUP (the
+                                                 socket closed after), beside `cat` on the
+                                                 same kind of line
 
 Each run gets a node directory of its own (VEK1.CTL, DOOR.SYS, VEKBBS.DAT, empty
 advertisement files) in a scratch directory that is removed afterwards. Nothing here waits
@@ -673,21 +675,29 @@ def status_line_ticks(vekbbs, driver, seconds):
 # --- hangup
 
 
-def hangup_door(vekbbs, driver):
+def hangup_door(vekbbs, driver, sighup=False):
     node = make_node("COM1:", driver)
     try:
         process, far_end, caller = remote_at_menu(vekbbs, node)
         caller.drain(0.02 + random.random() * 0.2)  # anywhere in the wait loop's passes
-        return timed_hangup(process, far_end)
+        took = timed_hangup(process, far_end, sighup)
+        if sighup:
+            far_end.close()
+        return took
     finally:
         shutil.rmtree(node, ignore_errors=True)
 
 
-def timed_hangup(process, far_end):
+def timed_hangup(process, far_end, sighup=False):
+    """From the hang-up to the exit: the far end closed, or (as a BBS in socket mode does) a
+    SIGHUP first and the far end closed only after the door has gone."""
     watchdog = threading.Timer(10, process.kill)
     watchdog.start()
     start = time.monotonic()
-    far_end.close()
+    if sighup:
+        process.send_signal(signal.SIGHUP)
+    else:
+        far_end.close()
     code = process.wait()  # a blocking wait: no polling interval in the figure
     took = time.monotonic() - start
     watchdog.cancel()
@@ -712,11 +722,12 @@ def hangup(vekbbs, runs):
     print(f"hangup at the menu to the exit, caller on a socket, {runs} hangups each:")
     cat = [hangup_cat()[0] for _ in range(runs)]
     print(f"  reference: cat                       {percentiles(cat)}")
-    for driver in DRIVERS:
-        results = [hangup_door(vekbbs, driver) for _ in range(runs)]
-        codes = sorted(set(code for _, code in results))
-        print(f"  door, {driver:8s} driver              {percentiles([t for t, _ in results])}, "
-              f"exit codes {codes}")
+    for sighup in (False, True):
+        for driver in DRIVERS:
+            results = [hangup_door(vekbbs, driver, sighup) for _ in range(runs)]
+            codes = sorted(set(code for _, code in results))
+            what = f"door, {driver}, {'SIGHUP' if sighup else 'closed'}"
+            print(f"  {what:36s} {percentiles([t for t, _ in results])}, exit codes {codes}")
 
 
 def main():

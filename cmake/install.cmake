@@ -23,6 +23,8 @@ endmacro()
 
 vek_install_program(vekbbs)
 vek_install_program(vekinst)
+# The sysop's tool for the stored advertisements.
+vek_install_program(vekads)
 # The stand-in BBS, for a door-only board (debian/vekbbs.service runs it); Debian's names have
 # no underscore.
 vek_install_program(vek_launcher vek-launcher)

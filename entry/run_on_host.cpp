@@ -28,6 +28,7 @@ int RunOnRealHost(const HostOptions& options, const std::function<void()>& body,
   }
   host.Ended(code);
   host.Finish();
+  host.ReportCall(code);
   return code;
 }
 

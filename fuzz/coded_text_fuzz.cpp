@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/coded_text.h"
+#include "common/color_codes.h"
 #include "door/app/coded_text.h"
 #include "fuzz/fuzz_console.h"
 #include "fuzz/fuzz_node.h"
@@ -26,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string plain = vek::StripCodes(text);
   if (plain.size() > text.size()) std::abort();
   if (vek::StripCodes(plain).size() > plain.size()) std::abort();
+
+  // A line read back from an ANSI file is taken only when writing it again gives the same bytes.
+  std::string coded;
+  if (vek::CodedFromAnsi(text, coded)) {
+    std::string again;
+    again += vek::WalkColorCodes(
+        coded, [&again](std::string_view piece) { again += piece; },
+        [&again](const vek::ColorCode& code) { again += code.AnsiSequence; });
+    if (again != text) std::abort();
+  }
 
   vek::StartRun();
   vek::TestHost host;

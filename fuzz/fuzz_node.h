@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -34,6 +35,11 @@ inline void EnterFuzzNode() {
 
 inline void WriteNodeFile(std::string_view name, std::string_view bytes) {
   std::ofstream(std::string(name), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string ReadNodeFile(std::string_view name) {
+  std::ifstream in{std::string(name), std::ios::binary};
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {

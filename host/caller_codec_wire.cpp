@@ -21,9 +21,10 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 
 }  // namespace
 
-CallerCodecWire::CallerCodecWire(ComWire& line, bool telnet, bool utf8) : line_(line) {
+CallerCodecWire::CallerCodecWire(ComWire& line, bool telnet, bool utf8, bool vt) : line_(line) {
   if (telnet) telnet_ = std::make_unique<TelnetFilter>();
   if (utf8) utf8_ = std::make_unique<Utf8Decoder>();
+  if (vt) vt_ = std::make_unique<VtHome>();
   if (telnet_ != nullptr) telnet_->TakeReplies(unsent_);
   Flush();
 }
@@ -71,11 +72,16 @@ size_t CallerCodecWire::Transmit(const uint8_t* data, size_t count) {
   Flush();
   if (!unsent_.empty()) return 0;
   std::string characters;
-  const std::span<const uint8_t> bytes(data, count);
+  std::span<const uint8_t> bytes(data, count);
+  std::string homed;
+  if (vt_ != nullptr) {
+    vt_->ToCaller(bytes, homed);
+    bytes = Bytes(homed);
+  }
   if (utf8_ != nullptr) {
     Cp437ToUtf8(bytes, characters);
   } else {
-    characters.assign(reinterpret_cast<const char*>(data), count);
+    characters.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   if (telnet_ != nullptr) {
     telnet_->ToCaller(Bytes(characters), unsent_);

@@ -1,7 +1,7 @@
-// A COM wire seen through what the caller's end speaks: telnet (--telnet) and a UTF-8
-// terminal (--utf8). The machine gets and gives plain CP437 bytes; the wire underneath
-// carries what the caller's end expects. Both ways the order is the protocol's: telnet
-// next to the wire, the character set next to the door.
+// A COM wire seen through what the caller's end speaks: telnet (--telnet), a UTF-8
+// terminal (--utf8) and a VT-style one that does not home the cursor on a clear (--vt). The machine
+// gets and gives plain CP437 bytes; the wire underneath carries what the caller's end expects. Both
+// ways the order is the protocol's: telnet next to the wire, the character set next to the door.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "host/telnet_filter.h"
 #include "host/utf8_codec.h"
+#include "host/vt_home.h"
 #include "machine/com_wire.h"
 
 namespace vek {
@@ -18,7 +19,7 @@ namespace vek {
 class CallerCodecWire final : public ComWire {
  public:
   // The door's telnet offers go to the line at once.
-  CallerCodecWire(ComWire& line, bool telnet, bool utf8);
+  CallerCodecWire(ComWire& line, bool telnet, bool utf8, bool vt = false);
 
   size_t Receive(uint8_t* buffer, size_t capacity) override;
   // Takes all of data once the line has taken everything before it, none until then.
@@ -47,6 +48,7 @@ class CallerCodecWire final : public ComWire {
   ComWire& line_;
   std::unique_ptr<TelnetFilter> telnet_;
   std::unique_ptr<Utf8Decoder> utf8_;
+  std::unique_ptr<VtHome> vt_;
   std::string received_;  // for the door, from received_at_ on
   size_t received_at_ = 0;
   std::string unsent_;  // for the line, not taken yet

@@ -87,8 +87,10 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
 }
 
 void AppendCp437AsUtf8(uint8_t byte, std::string& text) {
-  const char32_t c = kGlyphs[byte];
-  // Every glyph of the code page lies in the Basic Multilingual Plane.
+  AppendGlyphAsUtf8(kGlyphs[byte], text);
+}
+
+void AppendGlyphAsUtf8(char32_t c, std::string& text) {
   if (c < 0x80) {
     text += static_cast<char>(c);
   } else if (c < 0x800) {

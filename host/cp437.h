@@ -18,4 +18,8 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 // Appends the glyph of byte to text as UTF-8.
 void AppendCp437AsUtf8(uint8_t byte, std::string& text);
 
+// Appends a glyph of the Basic Multilingual Plane, as every glyph of the code page is, to
+// text as UTF-8.
+void AppendGlyphAsUtf8(char32_t glyph, std::string& text);
+
 }  // namespace vek

@@ -117,9 +117,11 @@ int OpenFile(const std::string& path, int flags) {
 
 // Only files and character devices are opened: a directory is "access denied", and a pipe or
 // socket that happens to carry the name must not leave the program waiting for a writer.
+// Only a regular file is one of the door's files: a device, a FIFO or a socket in its place
+// (an ALLADS.ANS linked to /dev/zero by mistake) would be read for ever, or never answer.
 uint16_t CheckOpened(int fd) {
   struct stat info;
-  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return kAccessDenied;
   }

@@ -414,8 +414,4 @@ bool FdWire::OriginalTerminalMode(int& fd, termios& mode) const {
   return true;
 }
 
-bool FdWire::IsControllingTerminal() const {
-  return read_.IsTerminal && tcgetsid(read_.Fd) == getsid(0);
-}
-
 }  // namespace vek

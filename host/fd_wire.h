@@ -78,8 +78,6 @@ class FdWire final : public ComWire {
   bool HasModemLines() const { return modem_lines_; }
   // The terminal mode the wire found on a tty read descriptor, for a crash to put back.
   bool OriginalTerminalMode(int& fd, termios& mode) const;
-  // The wire is the program's controlling terminal, whose hang-up also comes as SIGHUP.
-  bool IsControllingTerminal() const;
 
  private:
   // One descriptor of the wire and how it was found.

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/call_log.h"
+
 namespace vek {
 namespace {
 
@@ -47,18 +49,20 @@ bool ParseComOption(std::string_view argument, HostOptions& out, std::string& er
 
 // One --drive option; like --com, anything that begins like one is ours.
 bool ParseDriveOption(std::string_view argument, HostOptions& out, std::string& error) {
-  const std::string_view rest = argument.substr(kDrivePrefix.size());
-  char letter = rest.size() >= 2 && rest[0] == '=' ? rest[1] : 0;
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  if (letter < 'A' || letter > 'Z' || rest.size() < 4 || rest[2] != ':') {
-    error = std::string(argument) + ": " + std::string(kDriveForm);
+  return ParseDriveMapping(argument, out.Drives, error);
+}
+
+// --syslog=FACILITY.
+bool ParseSyslogOption(std::string_view argument, HostOptions& out, std::string& error) {
+  constexpr std::string_view kPrefix = "--syslog=";
+  int facility = 0;
+  bool off = false;
+  if (!argument.starts_with(kPrefix) ||
+      !SyslogFacilityNamed(argument.substr(kPrefix.size()), facility, off)) {
+    error = std::string(argument) + ": --syslog= takes off, user, daemon or local0 to local7";
     return false;
   }
-  if (out.Drives.contains(letter)) {
-    error = std::string(argument) + ": drive " + std::string(1, letter) + ": is mapped twice";
-    return false;
-  }
-  out.Drives.emplace(letter, std::string(rest.substr(3)));
+  out.Syslog = std::string(argument.substr(kPrefix.size()));
   return true;
 }
 
@@ -106,6 +110,8 @@ const OptionRow kOptionRows[] = {
     {.Name = "com4", .Parse = ParseComOption},
     {.Name = "telnet", .Flag = &HostOptions::Telnet},
     {.Name = "utf8", .Flag = &HostOptions::Utf8},
+    {.Name = "vt", .Flag = &HostOptions::Vt},
+    {.Name = "syslog", .Parse = ParseSyslogOption},
     {.Name = "headless", .Flag = &HostOptions::Headless},
     {.Name = "screen-log", .Path = &HostOptions::ScreenLog},
     {.Name = "dir", .Path = &HostOptions::Directory},
@@ -174,9 +180,9 @@ bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::str
 }  // namespace
 
 std::string_view HostUsage() {
-  return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--headless] [--screen-log=PATH]\n"
-         "              [--dir=DIR] [--drive=C:DIR]... [--dropfile=PATH] [--no-rip]\n"
-         "              [DOOR SWITCHES]\n"
+  return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--vt] [--headless]\n"
+         "              [--screen-log=PATH] [--syslog=FACILITY|off] [--dir=DIR]\n"
+         "              [--drive=C:DIR]... [--dropfile=PATH] [--no-rip] [DOOR SWITCHES]\n"
          "              [--console=off|PATH]\n"
          "       vekbbs --check [the same]\n"
          "       vekbbs --attach[=NODE|PATH] | --watch=NODE\n"
@@ -236,6 +242,23 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
   // What follows "--" is the door's, whatever it looks like.
   for (int i = optind; i < count; ++i)
     out.ProgramArguments.emplace_back(words[static_cast<size_t>(i)]);
+  return true;
+}
+
+bool ParseDriveMapping(std::string_view argument, std::map<char, std::string>& drives,
+                       std::string& error) {
+  const std::string_view rest = argument.substr(kDrivePrefix.size());
+  char letter = rest.size() >= 2 && rest[0] == '=' ? rest[1] : 0;
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z' || rest.size() < 4 || rest[2] != ':') {
+    error = std::string(argument) + ": " + std::string(kDriveForm);
+    return false;
+  }
+  if (drives.contains(letter)) {
+    error = std::string(argument) + ": drive " + std::string(1, letter) + ": is mapped twice";
+    return false;
+  }
+  drives.emplace(letter, std::string(rest.substr(3)));
   return true;
 }
 

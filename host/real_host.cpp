@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <string>
 
+#include "host/call_log.h"
 #include "host/handle_wire.h"
 #include "host/signals.h"
+#include "machine/call_record.h"
 #include "machine/interrupts.h"
 #include "machine/keyboard.h"
 #include "machine/video.h"
@@ -36,7 +38,6 @@ constexpr int64_t kTransmitRoomWaitNs = 1'000'000;
 constexpr int kDrainStallMs = 2'000;
 constexpr int kDrainLimitMs = 30'000;
 // The local screen's text window: the lines a listing's page fills.
-constexpr int kScreenfulLines = 24;
 
 // A BBS that throws the door's standard error away: no line needs building for it.
 bool StandardErrorIsTheNullDevice() {
@@ -132,8 +133,9 @@ void RealHost::Start() {
   if (started_) return;
   started_ = true;
   InstallSignalHandlers();
-  SetHangUpIsCarrierLoss(std::ranges::any_of(on_terminal_, [](bool on) { return on; }));
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+  started_at_ = time(nullptr);
+  started_ns_ = MonotonicNs();
   std::string note;
   console_.Open(options_, note);
   if (const int log = ScreenLogTarget(); !note.empty() && log >= 0) WriteLogLine(log, note);
@@ -145,6 +147,7 @@ void RealHost::StartViewOnce() {
   if (!view_pending_) return;
   view_pending_ = false;
   if (WantsView()) view_.Start();
+  view_ran_ = view_.Running();
   if (view_.Running()) view_.Refresh(Video);
 }
 
@@ -159,13 +162,29 @@ void RealHost::RefreshViews() {
 
 void RealHost::Finish() {
   console_.Close();
-  FlushScreenLog();
+  screen_log_.Flush();
   CloseWires();
   if (!started_) return;
   started_ = false;
   pending_keys_.clear();
   StartViewOnce();  // a program that never waited still leaves its last screen
   view_.Stop(Video);
+}
+
+void RealHost::ReportCall(int exit_code) {
+  if (!Call.Open) return;  // the install program, or a door that never began
+  if (view_ran_ && !screen_log_.HasFile() && Call.Ending.starts_with(kSetUpErrorEnding))
+    WriteLogLine(STDERR_FILENO, "vekbbs: " + Call.Ending);
+  int facility = 0;
+  bool off = false;
+  if (!SyslogFacilityNamed(options_.Syslog, facility, off) || off) return;
+  CallFacts facts;
+  facts.Record = Call;
+  for (const auto& [port, wire] : options_.ComWires) facts.Wires[port] = wire.Text;
+  facts.Started = started_at_;
+  facts.Seconds = static_cast<double>(MonotonicNs() - started_ns_) / 1e9;
+  facts.ExitCode = exit_code;
+  SendCallLog(facility, facts);
 }
 
 HostDateTime RealHost::Now() {
@@ -187,28 +206,23 @@ HostDateTime RealHost::Now() {
   return result;
 }
 
-// Ctrl-C, a kill or a hang-up of the sysop's terminal is Ctrl-Break to the program, whose run
-// time ends it: its exit procedures run and Finish puts the terminal back.
+// Ctrl-C or a kill is Ctrl-Break to the program, whose run time ends it: its exit procedures
+// run and Finish puts the terminal back. A SIGHUP is the caller hanging up, on whatever wire:
+// a lost carrier, which the door handles itself.
 void RealHost::CheckStopRequest() {
   if (!LookForSignals()) return;
-  if (TakeStopRequest()) {
-    stopped_ = true;
-    CtrlBreak();
-  }
+  if (const int number = TakeStopRequest(); number != 0) Stop(SignalName(number));
   if (!TakeHangUp()) return;
-  // The caller's terminal hung up: that is a lost carrier, which the door handles itself.
-  // Before the door has opened the line, there is nobody to tell but the program.
-  terminal_hung_up_ = true;
-  bool told = false;
-  for (int i = 0; i < kPorts; ++i) {
-    if (!(on_terminal_[i] || controlling_terminal_[i]) || wires_[i] == nullptr) continue;
-    wires_[i]->HangUp();
-    told = true;
-  }
-  if (!told) {
-    stopped_ = true;
-    CtrlBreak();
-  }
+  caller_hung_up_ = true;
+  for (const auto& wire : wires_)
+    if (wire != nullptr) wire->HangUp();
+  // With no line at all there is no carrier to lose: the program is told as of any stop.
+  if (open_wire_count_ == 0 && options_.ComWires.empty()) Stop(SignalName(SIGHUP));
+}
+
+void RealHost::Stop(std::string_view cause) {
+  stopped_ = true;
+  CtrlBreak(cause);
 }
 
 bool RealHost::DeliverKeys() {
@@ -317,22 +331,18 @@ ComWire* RealHost::Wire(int port) {
     WriteScreenLine("COM" + std::to_string(port) + ": cannot open " + address.Text + ": " + reason);
     wire = FdWire::WithoutFarEnd();
   }
-  // A BBS may make the caller's pty the program's controlling terminal and name it as the line
-  // with stdio elsewhere: the kernel's SIGHUP then comes with the hang-up.
-  if (!on_terminal_[port - 1] && wire->IsControllingTerminal()) {
-    controlling_terminal_[port - 1] = true;
-    SetHangUpIsCarrierLoss(true);
-  }
+  // The caller hung up before the door opened the line: it opens on a lost carrier.
+  if (caller_hung_up_) wire->HangUp();
   if (on_terminal_[port - 1]) {
-    if (terminal_hung_up_) wire->HangUp();
     // The sysop's terminal is raw now; a crash must not leave it so.
     int fd = -1;
     termios mode{};
     if (!view_.Running() && wire->OriginalTerminalMode(fd, mode)) SetTerminalRestore(fd, mode, "");
   }
   open_wires_[open_wire_count_++] = wire.get();
-  if (options_.Telnet || options_.Utf8)
-    codecs_[port - 1] = std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8);
+  if (options_.Telnet || options_.Utf8 || options_.Vt)
+    codecs_[port - 1] =
+        std::make_unique<CallerCodecWire>(*wire, options_.Telnet, options_.Utf8, options_.Vt);
   return CallersEnd(port - 1);
 }
 
@@ -348,7 +358,6 @@ void RealHost::OfferHandle(int port, int32_t handle) {
   options_.ComWires.emplace(port, wire);
   standard_error_ = StandardError::kUnknown;
   on_terminal_[port - 1] = WireUsesTerminal(wire);
-  if (on_terminal_[port - 1]) SetHangUpIsCarrierLoss(true);
 }
 
 void RealHost::CloseWires() {
@@ -382,33 +391,25 @@ int RealHost::ScreenLogTarget() {
   return standard_error_ == StandardError::kFree ? STDERR_FILENO : -1;
 }
 
-// A listing finishes a line every few dozen bytes: its lines go out a screenful at a time,
-// and whatever is left at the next wait, so a log is never behind a door that waits.
 void RealHost::LineShown(int row) {
   const int fd = ScreenLogTarget();
-  if (fd < 0) return;
-  if (fd != log_pending_fd_) FlushScreenLog();
-  log_pending_fd_ = fd;
-  log_pending_ += ScreenRowText(Video, row);
-  log_pending_ += '\n';
-  if (++log_pending_lines_ >= kScreenfulLines) FlushScreenLog();
+  if (fd >= 0) screen_log_.Log(fd, ScreenRowText(Video, row));
 }
 
-void RealHost::FlushScreenLog() {
-  if (log_pending_.empty()) return;
-  // The lines and their ends in one write, as one line's would be.
-  WriteLogLine(log_pending_fd_, std::string_view(log_pending_).substr(0, log_pending_.size() - 1));
-  log_pending_.clear();
-  log_pending_lines_ = 0;
+void RealHost::ScreenCleared() {
+  screen_log_.NewScreen();
 }
 
 // The door gives its time back, by the rule of IdleSchedule. Whatever arrives while it waits
 // wakes it, so it goes straight to the wait; after a wait that nothing woke only the modem
 // lines, which wake nobody, are looked at.
 void RealHost::Idle() {
-  FlushScreenLog();
+  screen_log_.Flush();
   StartViewOnce();
   CheckStopRequest();
+  // A door that waits at a prompt with no line open serves nobody on a line: the hang-up
+  // that came ends it as a stop.
+  if (caller_hung_up_ && open_wire_count_ == 0 && !stopped_) Stop(SignalName(SIGHUP));
   RefreshViews();
   const IdleSchedule::Wait wait = schedule_.NextIdle();
   if (wait == IdleSchedule::Wait::None) {
@@ -423,7 +424,7 @@ void RealHost::Idle() {
 
 // Not the door's idle call, and not under its rule: the machine waits for what it asked.
 void RealHost::WaitForWire(uint32_t at_most_milliseconds) {
-  FlushScreenLog();
+  screen_log_.Flush();
   CheckStopRequest();
   RefreshViews();
   last_input_poll_ns_ = MonotonicNs();
@@ -467,7 +468,7 @@ void RealHost::Poll() {
 // Pauses one after another (a loop that polls and pauses) keep to the clock: how late the
 // kernel woke one pause is taken off the next.
 void RealHost::Delay(uint32_t milliseconds) {
-  FlushScreenLog();
+  screen_log_.Flush();
   StartViewOnce();
   schedule_.Busy();
   const int64_t start = MonotonicNs();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <string_view>
 
 #include "host/caller_codec_wire.h"
 #include "host/console_server.h"
@@ -36,6 +37,9 @@ class RealHost final : public Host {
   void Ended(int exit_code);
 
   const HostOptions& Options() const { return options_; }
+  // After Finish: the system log's line for the call the program served, if it served one;
+  // a set-up error the sysop's view showed only for a moment also goes to standard error.
+  void ReportCall(int exit_code);
   bool ViewRunning() const { return view_.Running(); }
 
   HostDateTime Now() override;
@@ -54,6 +58,7 @@ class RealHost final : public Host {
   void OfferHandle(int port, int32_t handle) override;
   // To the screen log while nobody sees the screen, and always with --screen-log.
   void LineShown(int row) override;
+  void ScreenCleared() override;
 
  private:
   bool WantsView() const;
@@ -61,6 +66,8 @@ class RealHost final : public Host {
   void RefreshViews();
   void StartViewOnce();
   void CheckStopRequest();
+  // Ctrl-Break for the program, and no waiting for a far end at the end.
+  void Stop(std::string_view cause);
   void CollectKeys();
   bool DeliverKeys();
   // Keys and wire bytes that have arrived, taken in; true when there were any.
@@ -76,7 +83,6 @@ class RealHost final : public Host {
   ComWire* CallersEnd(int i);
   // Where a line of the screen goes: the log file, standard error, or nowhere (-1).
   int ScreenLogTarget();
-  void FlushScreenLog();
 
   HostOptions options_;
   TerminalView view_;
@@ -92,6 +98,9 @@ class RealHost final : public Host {
   // A stop was asked for: the end waits for no far end.
   bool stopped_ = false;
   bool started_ = false;
+  time_t started_at_ = 0;
+  int64_t started_ns_ = 0;
+  bool view_ran_ = false;
   // The view starts at the first wait, once the drop file has said where the caller is.
   bool view_pending_ = false;
   static constexpr int kPorts = 4;
@@ -101,15 +110,10 @@ class RealHost final : public Host {
   enum class StandardError { kUnknown, kFree, kCallers, kDiscarded };
   StandardError standard_error_ = StandardError::kUnknown;  // known again when the wiring changes
   // Finished lines not yet written: one write per screenful, and at every wait.
-  std::string log_pending_;
-  int log_pending_lines_ = 0;
-  int log_pending_fd_ = -1;
   // Ports whose wire is the sysop's terminal: its hang-up is the caller's.
   std::array<bool, kPorts> on_terminal_{};
-  // Ports whose wire, opened, is the program's controlling terminal: its SIGHUP is the caller's
-  // hang-up too.
-  std::array<bool, kPorts> controlling_terminal_{};
-  bool terminal_hung_up_ = false;
+  // A SIGHUP came: every wire, and every wire opened from now on, has lost its carrier.
+  bool caller_hung_up_ = false;
   // The wires opened so far, for the turns of a busy loop to look at quickly.
   std::array<FdWire*, kPorts> open_wires_{};
   int open_wire_count_ = 0;

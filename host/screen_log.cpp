@@ -42,9 +42,13 @@ std::vector<struct stat> FilesOf(const WireAddress& wire) {
   return files;
 }
 
+constexpr std::string_view kDropped =
+    "vekbbs: the screen log holds 1 MB of this call; the rest of the call is not logged";
+
 }  // namespace
 
 ScreenLog::~ScreenLog() {
+  Flush();
   if (fd_ >= 0) close(fd_);
 }
 
@@ -52,6 +56,32 @@ bool ScreenLog::OpenFile(const std::string& path, std::string& reason) {
   fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) reason = std::strerror(errno);
   return fd_ >= 0;
+}
+
+void ScreenLog::Log(int fd, std::string_view line) {
+  if (full_) return;
+  if (!this_screen_.emplace(line).second) return;
+  if (fd != pending_fd_) Flush();
+  pending_fd_ = fd;
+  if (logged_ + line.size() + 1 > kCallLimit) {
+    full_ = true;
+    this_screen_.clear();
+    Flush();
+    WriteLogLine(fd, kDropped);
+    return;
+  }
+  logged_ += line.size() + 1;
+  pending_ += line;
+  pending_ += '\n';
+  if (++pending_lines_ >= kScreenfulLines) Flush();
+}
+
+void ScreenLog::Flush() {
+  if (pending_.empty()) return;
+  // The lines and their ends in one write, as one line's would be.
+  WriteLogLine(pending_fd_, std::string_view(pending_).substr(0, pending_.size() - 1));
+  pending_.clear();
+  pending_lines_ = 0;
 }
 
 void WriteLogLine(int fd, std::string_view line) {

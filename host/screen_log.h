@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "host/wire_address.h"
 
@@ -24,8 +25,28 @@ class ScreenLog {
   bool HasFile() const { return fd_ >= 0; }
   int FileDescriptor() const { return fd_; }
 
+  // A finished line of the screen, to fd: a line already logged since the screen was last
+  // cleared is not logged again (a caller streaming keys redraws the same menu), and a call
+  // logs at most kCallLimit bytes, then one line saying the rest was dropped. A listing
+  // finishes a line every few dozen bytes, so the lines go out a screenful at a time.
+  void Log(int fd, std::string_view line);
+  // Writes what waits for its screenful: at every wait, so a log is never behind a door that
+  // waits, and at the end.
+  void Flush();
+  // The screen was cleared: what follows is logged afresh.
+  void NewScreen() { this_screen_.clear(); }
+
+  static constexpr size_t kCallLimit = 1 << 20;
+  static constexpr int kScreenfulLines = 24;
+
  private:
   int fd_ = -1;
+  std::unordered_set<std::string> this_screen_;
+  size_t logged_ = 0;  // bytes, this call
+  bool full_ = false;
+  std::string pending_;  // whole lines with their ends, for pending_fd_
+  int pending_lines_ = 0;
+  int pending_fd_ = -1;
 };
 
 // The text and a line end, in one write: lines of doors sharing a log never interleave, and

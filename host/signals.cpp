@@ -13,8 +13,7 @@
 namespace vek {
 namespace {
 
-volatile std::sig_atomic_t stop_requested = 0;
-volatile std::sig_atomic_t hang_up_is_carrier_loss = 0;
+volatile std::sig_atomic_t stop_requested = 0;  // the stop signal's number, 0 for none
 volatile std::sig_atomic_t hang_up_seen = 0;
 
 // Written only while disarmed, read by the handlers while armed.
@@ -35,11 +34,13 @@ constexpr size_t kAlternateStackSize = 64 * 1024;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// A BBS sends its door SIGHUP when the caller hangs up, often before the door's line shows
+// it: on every wire it is the caller's hang-up, never a request to stop.
 void OnStop(int number) {
-  if (number == SIGHUP && hang_up_is_carrier_loss != 0) {
+  if (number == SIGHUP) {
     hang_up_seen = 1;
   } else {
-    stop_requested = 1;
+    stop_requested = number;
   }
   SignalArrived = 1;
 }
@@ -93,14 +94,25 @@ void InstallSignalHandlers() {
   std::atexit(RestoreAtExit);
 }
 
-bool TakeStopRequest() {
-  if (stop_requested == 0) return false;
+int TakeStopRequest() {
+  const int number = stop_requested;
   stop_requested = 0;
-  return true;
+  return number;
 }
 
-void SetHangUpIsCarrierLoss(bool on) {
-  hang_up_is_carrier_loss = on ? 1 : 0;
+std::string_view SignalName(int number) {
+  switch (number) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
 }
 
 bool TakeHangUp() {

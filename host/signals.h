@@ -1,5 +1,6 @@
-// The program's signals. A request to stop (SIGINT, SIGTERM, SIGQUIT, SIGHUP) is only noted
-// here; the host gives the program Ctrl-Break at its next wait. A crash (SIGSEGV,
+// The program's signals. A request to stop (SIGINT, SIGTERM, SIGQUIT) and the caller's hang-up
+// (SIGHUP) are only noted here; the host gives the program Ctrl-Break or a lost carrier at its
+// next wait. A crash (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) puts the sysop's terminal back before the program dies.
 #pragma once
 
@@ -23,13 +24,12 @@ inline bool LookForSignals() {
   return true;
 }
 
-// True once for each stop request that arrived; taking it clears it.
-bool TakeStopRequest();
+// The number of the stop signal that arrived, once, or 0; taking it clears it.
+int TakeStopRequest();
+// "SIGTERM" and the like, for the logs.
+std::string_view SignalName(int number);
 
-// When the caller's wire is the terminal, its SIGHUP is the caller hanging up: a lost
-// carrier, not a request to stop.
-void SetHangUpIsCarrierLoss(bool on);
-// True once for each such hang-up that arrived; taking it clears it.
+// True once for each SIGHUP that arrived: the caller hung up. Taking it clears it.
 bool TakeHangUp();
 
 // What a crash or an exit without Finish writes to put the terminal back: the terminal mode

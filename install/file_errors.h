@@ -2,13 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-namespace vek {
+#include "common/file_error_reason.h"
 
-// The cause of a DOS file error, in a few words.
-std::string FileErrorReason(uint16_t error);
+namespace vek {
 
 // In the current window: the file was not written and why; waits for a key.
 void ShowNotWritten(std::string_view file_name, uint16_t error);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/data_files.h"
 #include "install/file_errors.h"
 #include "install/local_console.h"
 #include "install/text_window.h"
@@ -89,6 +90,7 @@ void InstallPaths() {
     ShowNotWritten(kSettingsShownName, error);
   } else {
     InstallSettings.FileMissing = false;
+    CreateMissingDataFiles(InstallSettings.Values);
   }
   CloseWindow();
 }

@@ -60,6 +60,8 @@ class Host {
   // The cursor leaves a row of the screen (0-based) by a line feed: the line it holds is
   // finished, for a host that keeps a log of the screen.
   virtual void LineShown(int /*row*/) {}
+  // The program cleared its screen (its text window): the lines that follow are a new screen.
+  virtual void ScreenCleared() {}
 };
 
 // The host the machine runs on. A run without an attached host is a programming error.

@@ -8,7 +8,8 @@
 namespace vek {
 namespace {
 PerRun<InterruptLog> interrupt_log;
-}
+PerRun<std::string> ctrl_break_cause;
+}  // namespace
 
 InterruptLog& Interrupts = *interrupt_log;
 
@@ -54,10 +55,15 @@ void Intr(uint8_t number, Registers& registers) {
   }
 }
 
-void CtrlBreak() {
+void CtrlBreak(std::string_view cause) {
   constexpr uint8_t kCtrlBreakInterrupt = 0x23;
+  if (!CtrlBreakRaised()) *ctrl_break_cause = cause;
   Registers r;
   Intr(kCtrlBreakInterrupt, r);
+}
+
+const std::string& CtrlBreakCause() {
+  return *ctrl_break_cause;
 }
 
 void Tick() {

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "machine/registers.h"
 
@@ -13,8 +15,11 @@ namespace vek {
 void Intr(uint8_t number, Registers& registers);
 
 // Ctrl-Break, as DOS passes it to the running program: interrupt 23h. The program's run time
-// hooks it; without a handler nothing happens. The host raises it for a request to stop.
-void CtrlBreak();
+// hooks it; without a handler nothing happens. The host raises it for a request to stop and
+// names the cause ("SIGTERM"); the keyboard's Ctrl-C names none.
+void CtrlBreak(std::string_view cause = {});
+// What raised the first Ctrl-Break of this run; empty for none or the keyboard.
+const std::string& CtrlBreakCause();
 
 // One turn of a busy-wait loop: where a real PC would have run its interrupt handlers.
 void Tick();

@@ -52,15 +52,19 @@ void ByteFile::CheckOpen(const void* caller) {
   if (handle_ < 0) Fail(kFileNotOpen, caller);
 }
 
-void ByteFile::Fail(uint16_t error, const void* caller) {
-  RunErrorAt(error, caller, TheHost().Files().NameNote(name_));
+void ByteFile::Fail(uint16_t error, const void* caller, bool opening) {
+  std::string note = TheHost().Files().NameNote(name_);
+  // The number alone does not say which of the door's files would not open.
+  if (note.empty() && opening) note = std::string(kFileNote) + name_;
+  RunErrorAt(error, caller, note);
 }
 
 // Each checked operation reports its failure at the address of the code that called it, so
 // none of them may be inlined into another.
 
 [[gnu::noinline]] void ByteFile::Reset(DosAccess access) {
-  if (const uint16_t error = Open(access); error != 0) Fail(error, __builtin_return_address(0));
+  if (const uint16_t error = Open(access); error != 0)
+    Fail(error, __builtin_return_address(0), true);
 }
 
 uint16_t ByteFile::TryReset(DosAccess access) {

@@ -39,7 +39,8 @@ class ByteFile {
   uint16_t Open(DosAccess access);
   uint16_t ReadSome(void* buffer, size_t count, size_t& done);
   void CheckOpen(const void* caller);
-  [[noreturn]] void Fail(uint16_t error, const void* caller);
+  // Opening: the file would not open, and the report names it.
+  [[noreturn]] void Fail(uint16_t error, const void* caller, bool opening = false);
 
   std::string name_;
   DosFileSystem* files_ = nullptr;  // the file system the handle belongs to

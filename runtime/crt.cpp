@@ -110,6 +110,7 @@ void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 }
 
 void ClrScr() {
+  TheHost().ScreenCleared();
   for (int row = Crt.WindMinY; row <= Crt.WindMaxY; ++row) FillRow(row, Crt.WindMinX, Crt.WindMaxX);
   Video.CursorColumn = Crt.WindMinX;
   Video.CursorRow = Crt.WindMinY;

@@ -19,6 +19,9 @@ struct ErrorAddress {
   uint16_t Offset = 0;
 };
 
+// How ErrorNote begins for a file that would not open: the file's name follows.
+inline constexpr std::string_view kFileNote = "File: ";
+
 struct ProgramState {
   ExitProcedure ExitProc = nullptr;
   uint16_t ExitCode = 0;

@@ -98,6 +98,15 @@ uint16_t TextFile::Open(OpenKind kind) {
   created_ = created;
   kept_ = false;
   in_place_due_ = kind == OpenKind::InPlace;  // even no text at all replaces the contents
+  unread_ = 0;
+  if (kind == OpenKind::Reset) {
+    // A reader stops where the file ended when it opened, however fast it grows meanwhile.
+    int64_t size = 0;
+    int64_t start = 0;
+    if (files.Seek(handle, 0, DosSeekFrom::End, size) == 0 &&
+        files.Seek(handle, 0, DosSeekFrom::Start, start) == 0)
+      unread_ = static_cast<uint64_t>(size);
+  }
   return 0;
 }
 
@@ -128,10 +137,15 @@ uint16_t TextFile::CloseFile() {
   return error;
 }
 
+// Each block a reader takes gives the machine its turn: a long line or file read to its end
+// still sees a stop or a hang-up.
 uint16_t TextFile::FillBuffer() {
-  buffer_.resize(kBufferSize);
+  Tick();
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kBufferSize, unread_));
+  buffer_.resize(wanted);
   size_t done = 0;
-  const uint16_t error = files_->Read(handle_, buffer_.data(), kBufferSize, done);
+  const uint16_t error = wanted == 0 ? 0 : files_->Read(handle_, buffer_.data(), wanted, done);
+  unread_ -= done;
   position_ = 0;
   if (error != 0) {
     buffer_.clear();
@@ -211,32 +225,54 @@ void TextFile::ReleaseLock() {
 }
 
 // Where a reader stops: the first end mark, or the end of the file.
+// The loops that read a file to its end go no further than it reached when they began (another
+// node may be appending to it), and give the machine its turn between blocks, so that a stop
+// or a hang-up is seen during a long read.
 uint16_t TextFile::FindEndMark(int64_t& position) {
+  int64_t size = 0;
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
+    return error;
   if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::Start, position); error != 0)
     return error;
   char block[kBufferSize];
-  for (;;) {
+  while (position < size) {
+    Tick();
     size_t done = 0;
-    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
+    const size_t wanted = static_cast<size_t>(std::min<int64_t>(sizeof block, size - position));
+    if (files_->Read(handle_, block, wanted, done) != 0) return kReadFault;
     if (const void* mark = std::memchr(block, kEndMark, done); mark != nullptr) {
       position += static_cast<const char*>(mark) - block;
       return 0;
     }
     position += static_cast<int64_t>(done);
-    if (done < sizeof block) return 0;
+    if (done < wanted) return 0;
   }
+  return 0;
 }
 
+// Up to the size the file had, so that a file that never ends cannot hold the program, and in
+// large reads straight into the text (a file as long as all advertisements is not copied block
+// by block), the machine given its turn between them so a stop is seen.
 uint16_t TextFile::ReadFrom(int64_t position, std::string& bytes) {
-  int64_t reached = 0;
+  int64_t size = 0, reached = 0;
+  if (const uint16_t error = files_->Seek(handle_, 0, DosSeekFrom::End, size); error != 0)
+    return error;
   if (const uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
       error != 0)
     return error;
   bytes.clear();
-  char block[kBufferSize];
-  for (size_t done = sizeof block; done == sizeof block;) {
-    if (files_->Read(handle_, block, sizeof block, done) != 0) return kReadFault;
-    bytes.append(block, done);
+  if (size > reached) bytes.reserve(static_cast<size_t>(size - reached));
+  constexpr int64_t kReadSize = 1 << 20;
+  while (reached < size) {
+    Tick();
+    const size_t wanted = static_cast<size_t>(std::min(kReadSize, size - reached));
+    const size_t start = bytes.size();
+    bytes.resize(start + wanted);
+    size_t done = 0;
+    if (files_->Read(handle_, bytes.data() + start, wanted, done) != 0) return kReadFault;
+    bytes.resize(start + done);
+    reached += static_cast<int64_t>(done);
+    if (done < wanted) break;
   }
   return 0;
 }
@@ -252,8 +288,9 @@ uint16_t TextFile::Splice(int64_t position, std::string_view text, bool keep_res
     if (const uint16_t error = journal_->Record(name_, position, replaced.Bytes); error != 0)
       return WriteFailure(error);
   }
-  std::string bytes(text);
-  if (keep_rest) bytes += replaced.Bytes;
+  std::string joined;
+  if (keep_rest) joined = std::string(text) + replaced.Bytes;
+  const std::string_view bytes = keep_rest ? std::string_view(joined) : text;
   int64_t reached = 0;
   uint16_t error = files_->Seek(handle_, position, DosSeekFrom::Start, reached);
   size_t done = 0;
@@ -337,8 +374,11 @@ void TextFile::CheckOutput(const void* caller) {
   if (mode_ != Mode::Output) Fail(kNotOpenForOutput, caller);
 }
 
-void TextFile::Fail(uint16_t error, const void* caller) {
-  RunErrorAt(error, caller, TheHost().Files().NameNote(name_));
+void TextFile::Fail(uint16_t error, const void* caller, bool opening) {
+  std::string note = TheHost().Files().NameNote(name_);
+  // The number alone does not say which of the door's files would not open.
+  if (note.empty() && opening) note = std::string(kFileNote) + name_;
+  RunErrorAt(error, caller, note);
 }
 
 // Each checked operation reports its failure at the address of the code that called it, so
@@ -346,25 +386,25 @@ void TextFile::Fail(uint16_t error, const void* caller) {
 
 [[gnu::noinline]] void TextFile::Reset() {
   if (const uint16_t error = Open(OpenKind::Reset); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::Rewrite() {
   if (const uint16_t error = Open(OpenKind::Rewrite); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::Append() {
   if (const uint16_t error = Open(OpenKind::Append); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
 [[gnu::noinline]] void TextFile::RewriteInPlace() {
   if (const uint16_t error = Open(OpenKind::InPlace); error != 0) {
-    Fail(error, __builtin_return_address(0));
+    Fail(error, __builtin_return_address(0), true);
   }
 }
 
@@ -405,6 +445,16 @@ uint16_t TextFile::TryEndBlock() {
   const uint16_t error = WriteOut();
   if (kind_ != OpenKind::InPlace) buffer_.clear();
   return error;
+}
+
+uint16_t TextFile::TryReadFrom(int64_t position, std::string& bytes) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return ReadFrom(position, bytes);
+}
+
+uint16_t TextFile::TrySplice(int64_t position, std::string_view text) {
+  if (mode_ != Mode::Output) return mode_ == Mode::Closed ? kFileNotOpen : kNotOpenForOutput;
+  return Splice(position, text, false);
 }
 
 uint16_t TextFile::TryReset() {

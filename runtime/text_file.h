@@ -76,6 +76,13 @@ class TextFile {
   // DOS error. A file now shorter than position is left as it is.
   uint16_t Restore(int64_t position, std::string_view bytes);
 
+  // For a program that changes a locked file in its middle, not only at its end: the file's
+  // bytes from position on, and those bytes replaced by text. The replacement is recorded in
+  // the journal first and, like what an Append takes in, counts once the lock is let go.
+  // 0 or the DOS error; a file not open for writing gives 105.
+  uint16_t TryReadFrom(int64_t position, std::string& bytes);
+  uint16_t TrySplice(int64_t position, std::string_view text);
+
   uint16_t TryReset();
   uint16_t TryRewrite();
   uint16_t TryAppend();
@@ -124,7 +131,8 @@ class TextFile {
   void Put(std::string_view text, const void* caller);
   void CheckInput(const void* caller);
   void CheckOutput(const void* caller);
-  [[noreturn]] void Fail(uint16_t error, const void* caller);
+  // Opening: the file would not open, and the report names it.
+  [[noreturn]] void Fail(uint16_t error, const void* caller, bool opening = false);
 
   std::string name_;
   Mode mode_ = Mode::Closed;
@@ -135,6 +143,7 @@ class TextFile {
   std::string buffer_;
   size_t position_ = 0;  // next unread byte of buffer_ when reading
   bool end_of_data_ = false;
+  uint64_t unread_ = 0;  // of what a reader found when it opened the file
   uint32_t lines_read_ = 0;
   uint32_t first_line_past_end_ = 0;
   bool in_block_ = false;

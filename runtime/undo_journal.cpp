@@ -17,9 +17,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 using dos_error::kFileNotFound;
 using dos_error::kReadFault;
 using dos_error::kWriteFault;
-// More than any journal the door writes: the tails of the files it appends to and the last
-// advertisement it rewrites. Anything longer is not read.
-constexpr int64_t kLongestJournal = int64_t{64} << 20;
+// More than any journal a program on these files writes: the door journals the tails of the
+// files it appends to and the last advertisement it rewrites, but a deletion near the start of
+// the files of all advertisements journals nearly both of them. Anything longer is not read.
+constexpr int64_t kLongestJournal = int64_t{1} << 30;
 
 bool TakeNumber(std::string_view& text, int64_t& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -127,12 +128,15 @@ uint16_t UndoJournal::Record(std::string_view file_name, int64_t position, std::
   entry += ' ';
   entry += file_name;
   entry += kLineEnd;
-  entry += bytes;
-  entry += kLineEnd;
-  size_t done = 0;
-  const uint16_t error = files_->Write(handle_, entry.data(), entry.size(), done);
-  if (error != 0) return error;
-  return done == entry.size() ? 0 : kWriteFault;
+  // The bytes are written as they are, not copied behind the heading: they may be nearly a
+  // whole file of all advertisements. An entry cut short between the writes is never read.
+  for (const std::string_view piece : {std::string_view(entry), bytes, kLineEnd}) {
+    size_t done = 0;
+    const uint16_t error = files_->Write(handle_, piece.data(), piece.size(), done);
+    if (error != 0) return error;
+    if (done != piece.size()) return kWriteFault;
+  }
+  return 0;
 }
 
 // Emptied first: an empty journal puts nothing back, so a journal that cannot be deleted

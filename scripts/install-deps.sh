@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config make libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev libvterm-dev libtelnet-dev tmux telnet python3 clang
-          libclang-rt-14-dev clang-format socat procps
-          dpkg-dev debhelper fakeroot lintian binutils)
+          libclang-rt-14-dev clang-format socat procps time libansilove-dev chromium
+          fonts-dejavu-core dpkg-dev debhelper fakeroot lintian binutils)
 
 missing=()
 for package in "${packages[@]}"; do

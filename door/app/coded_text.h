@@ -1,17 +1,12 @@
-// Colour-coded text: a grave accent and a code character switch the foreground colour for
-// the rest of the line, on the screens and, as ANSI sequences, in the ANSI files.
+// Colour-coded text on the screens: a grave accent and a code character switch the foreground
+// colour for the rest of the line (the files' forms are in common/coded_text.h).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace vek {
 
-class TextFile;
-
 void ShowCoded(std::string_view text);
-void WriteCodedAnsiLine(TextFile& file, std::string_view text);
-std::string StripCodes(std::string_view text);
 void WaitForKey();
 
 }  // namespace vek

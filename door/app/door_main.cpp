@@ -12,6 +12,7 @@
 #include "door/console/output.h"
 #include "door/exit/exit_handlers.h"
 #include "door/setup/startup.h"
+#include "machine/call_record.h"
 #include "machine/per_run.h"
 
 namespace vek {
@@ -99,6 +100,7 @@ void DoorMain() {
     DoorApp.MenuChoice = ConsoleReadKey();
     RunMenuChoice(DoorApp.MenuChoice);
   } while (!IsQuit(DoorApp.MenuChoice));
+  CallEnds("quit");
 }
 
 }  // namespace vek

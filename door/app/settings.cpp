@@ -1,7 +1,9 @@
 #include "door/app/settings.h"
 
+#include <string>
 #include <string_view>
 
+#include "machine/call_record.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/directory.h"
@@ -24,6 +26,7 @@ ProgramSettingsRecord& ProgramSettings = *settings;
 void ReadProgramSettings() {
   if (!FileExists(kSettingsSearchName)) {
     CrtWriteLine(kSettingsMissing);
+    CallEnds(std::string(kSetUpErrorEnding) + std::string(kSettingsMissing));
     Halt(0);
   }
   TextFile file;

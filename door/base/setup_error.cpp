@@ -1,5 +1,6 @@
 #include "door/base/setup_error.h"
 
+#include "machine/call_record.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 
@@ -17,6 +18,7 @@ SetupErrorState& SetupError = *setup_error;
 void ShowError(std::string_view message) {
   SetupError.Message = message;
   if (SetupError.Quiet) return;
+  CallEnds(std::string(kSetUpErrorEnding) + std::string(message));
   CrtWrite(kBells);
   CrtWrite("ERROR: ");
   CrtWriteLine(message);

@@ -16,7 +16,7 @@ struct SetupErrorState {
 
 extern SetupErrorState& SetupError;
 
-// Bells, the message, bells and a pause to read it.
+// Bells, the message, bells and a pause to read it; the log of calls is told too.
 void ShowError(std::string_view message);
 
 }  // namespace vek

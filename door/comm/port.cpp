@@ -2,6 +2,7 @@
 
 #include "door/comm/fossil.h"
 #include "door/comm/uart_driver.h"
+#include "machine/call_record.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "machine/serial_hardware.h"
@@ -72,7 +73,10 @@ void CommSendChar(char c) {
   }
   // No time limit: while the carrier holds, the door waits for the modem.
   while (UartCtsOff(PortLayer.CurrentPort) || UartTransmitterBusy(PortLayer.CurrentPort)) {
-    if (!CommCarrier()) Halt(0);
+    if (!CommCarrier()) {
+      CallEnds("carrier lost");
+      Halt(0);
+    }
     Tick();
   }
   UartWriteChar(PortLayer.CurrentPort, c);

@@ -1,5 +1,6 @@
 #include "door/console/carrier.h"
 
+#include "machine/call_record.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
 
@@ -8,6 +9,7 @@ namespace vek {
 void CarrierLost() {
   CrtWriteLine();
   CrtWriteLine("Carrier Dropped, returning to BBS.");
+  CallEnds("carrier lost");
   Halt(0);
 }
 

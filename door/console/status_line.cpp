@@ -7,6 +7,7 @@
 #include "door/console/cursor.h"
 #include "door/console/output.h"
 #include "door/console/time_limit.h"
+#include "machine/call_record.h"
 #include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
@@ -101,6 +102,7 @@ void UpdateStatusLine() {
     // follow where the status row left the cursor, in its window and colours.
     CursorOn();
     ConsoleWriteLine();
+    CallEnds("time up");
     Halt(0);
   }
   StartStatusRow(kTimeColumn);

@@ -7,6 +7,7 @@
 #include "door/console/chat.h"
 #include "door/console/output.h"
 #include "door/console/status_line.h"
+#include "machine/call_record.h"
 #include "machine/keyboard.h"
 #include "runtime/crt.h"
 #include "runtime/program.h"
@@ -43,6 +44,7 @@ void HandleSysopKey(uint8_t scan_code, char& key) {
       break;
     case scan::kF10:
       SysopEject();
+      CallEnds("ejected by the sysop");
       Halt(0);
     default:
       break;  // F3 to F6, F9 and every other key are free

@@ -1,6 +1,7 @@
 // DOOR32.SYS, revision 1, written by the BBS packages of today (Mystic, Synchronet, ENiGMA,
 // WWIV and others). Its comm type and handle are only a hint: several packages write them
-// wrong, so a port wired on the command line always wins over the handle.
+// wrong (WWIV on Linux always writes 0, local), so a port wired on the command line always
+// wins over both.
 #include "door/base/door_context.h"
 #include "door/base/text_rules.h"
 #include "door/dropfile/drop_file.h"
@@ -55,6 +56,12 @@ void ReadDoor32Sys(std::string_view file_name) {
   Door.NodeNumber = static_cast<uint8_t>(ReadNumberLine(file));      // 11 node
   CloseDropFile(file);
 
+  // A wire on the command line wins: the comm type and handle only pick one when none was given.
+  if (const uint8_t given = GivenCallersPort(); given != 0) {
+    Door.LocalMode = false;
+    Door.ComPort = given;
+    return;
+  }
   Door.LocalMode = comm_type == kCommLocal;
   Door.ComPort = Door.LocalMode ? 0 : kCallersPort;
   if (!Door.LocalMode) ComOfferHandle(kCallersPort, handle);

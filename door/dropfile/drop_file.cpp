@@ -22,6 +22,15 @@ void ReadDropFile() {
   Door.BaudRate = 0;
   if (const DropFileFormat* format = DropFileFormatOf(Door.BbsType))
     format->Reader(format->FileName);
+  // The BBS gave the door its caller's wire: a drop file that calls the line local (port 0,
+  // DOOR32.SYS's comm type 0, which some packages always write) must not leave that caller
+  // with a session nobody sees.
+  if (Door.LocalMode && Door.BbsType != kBbsLocal) {
+    if (const uint8_t port = GivenCallersPort(); port != 0) {
+      Door.LocalMode = false;
+      Door.ComPort = port;
+    }
+  }
   Door.UserFirstName = UpperCaseText(Door.UserFirstName);
   Door.UserLastName = UpperCaseText(Door.UserLastName);
   if (Door.NodeNumber == 0) Door.NodeNumber = 1;
@@ -54,19 +63,17 @@ std::string DropFileFullName(std::string_view name) {
   return Door.DropFilePath.str() + std::string(name);
 }
 
-namespace {
-bool CallerWireGiven() {
-  for (int port = 1; port <= 4; ++port)
-    if (ComWireGiven(port)) return true;
-  return false;
+uint8_t GivenCallersPort() {
+  for (uint8_t port = 1; port <= 4; ++port)
+    if (ComWireGiven(port)) return port;
+  return 0;
 }
-}  // namespace
 
 void CheckPortNamed(TextFile& file, std::string_view port_line, int32_t port,
                     std::string_view message) {
   constexpr size_t kDigit = 3;  // "COM" comes first
   if (port != 0 || (port_line.size() > kDigit && port_line[kDigit] == '0')) return;
-  if (!CallerWireGiven()) return;
+  if (GivenCallersPort() == 0) return;
   file.Close();
   DropFileError(message);
 }

@@ -17,6 +17,9 @@ void ReadDropFile();
 // Shows the error on the local screen and ends the program with exit code 0.
 [[noreturn]] void DropFileError(std::string_view message);
 
+// The lowest COM port the command line gave a caller's wire, or 0 when none was given.
+uint8_t GivenCallersPort();
+
 // What the readers share.
 
 // The file a reader opens: the one named on the command line, else DropFilePath + name.

@@ -7,6 +7,8 @@
 #include "door/comm/port.h"
 #include "door/console/cursor.h"
 #include "door/exit/exit_texts.h"
+#include "machine/call_record.h"
+#include "machine/interrupts.h"
 #include "machine/per_run.h"
 #include "runtime/crt.h"
 #include "runtime/directory.h"
@@ -29,6 +31,7 @@ struct ExitState {
 
 PerRun<ExitState> exit_state;
 
+constexpr std::string_view kStoppedBy = "Stopped by ";
 constexpr std::string_view kLogNotWritten = "ERROR.LOG could not be written";
 
 // Appends to ERROR.LOG, or creates it when there is none; one that exists but cannot be
@@ -89,10 +92,33 @@ void ReportRunTimeError(const std::string& date) {
 
 void ReportTermination(const std::string& date) {
   const uint16_t code = Program().ExitCode;
-  ShowLocal({"Date : " + date, " ", "Program Termination", ExitReasonText(code)});
-  WriteLogEntry({"Date : " + date, "Program Termination", ExitReasonText(code)});
+  std::vector<std::string> shown = {"Date : " + date, " ", "Program Termination",
+                                    ExitReasonText(code)};
+  std::vector<std::string> logged = {"Date : " + date, "Program Termination", ExitReasonText(code)};
+  // 255 is every stop alike; the signal that asked for it tells the sysop who did.
+  if (!CtrlBreakCause().empty()) {
+    const std::string cause = std::string(kStoppedBy) + CtrlBreakCause();
+    shown.push_back(cause);
+    logged.push_back(cause);
+  }
+  ShowLocal(shown);
+  WriteLogEntry(logged);
   ShowExitMessage(static_cast<uint8_t>(code & 0xFF));
   Delay(kTerminationPause);
+}
+
+// The ends the run time chose, for the log of calls; the door's own ends told it already.
+void TellCallEnd() {
+  const ProgramState& program = Program();
+  if (program.ErrorAddrSet) {
+    std::string how = "run-time error " + std::to_string(program.ExitCode);
+    if (!program.ErrorNote.empty()) how += " (" + program.ErrorNote + ")";
+    CallEnds(how);
+  } else if (program.ExitCode == 255) {
+    CallEnds(CtrlBreakCause().empty() ? "Ctrl-Break" : "stop signal " + CtrlBreakCause());
+  } else if (program.ExitCode != 0) {
+    CallEnds("exit code " + std::to_string(program.ExitCode));
+  }
 }
 
 }  // namespace
@@ -107,6 +133,7 @@ void DoorExitHandler() {
   const std::string date = std::to_string(today.Month) + "/" + std::to_string(today.Day) + "/" +
                            std::to_string(today.Year);
   Program().ExitProc = exit_state->BeforeDoor;
+  TellCallEnd();
   if (Program().ErrorAddrSet) {
     ReportRunTimeError(date);
   } else if (Program().ExitCode == 0) {

@@ -8,6 +8,7 @@
 #include "door/base/setup_error.h"
 #include "door/base/text_rules.h"
 #include "door/comm/port.h"
+#include "door/dropfile/drop_file.h"
 #include "door/dropfile/formats.h"
 #include "door/setup/command_line.h"
 #include "runtime/crt.h"
@@ -22,6 +23,8 @@ using ConfigText = ShortString<80>;  // a word or the rest of a line
 
 constexpr std::string_view kFallbackFileName = "marlix.ctl";
 constexpr std::string_view kInvalidParameter = "Invalid parameter";
+constexpr char kNoBbsType[] = " has no BBSTYPE line, and a caller's wire was given";
+constexpr char kLocalWithWire[] = ": BBSTYPE LOCAL, and a caller's wire was given";
 
 // Comments start with a semicolon in the first or second column.
 bool IsSkipped(std::string_view line) {
@@ -160,14 +163,30 @@ void ReadNodeConfig(std::string_view file_name) {
     ShowError("Configuration file, " + ConfigFileName(file_name) + ", is missing!");
     Halt(0);
   }
+  const std::string read_name = file.Name();
+  int line_number = 0;
+  int bbs_type_line = 0;  // the line that set BbsType last; 0 when none did
   while (!file.Eof()) {
-    if (ApplyConfigLine(file.ReadLine()) == ConfigLineKind::kInvalid) {
+    const String255 line = file.ReadLine();
+    ++line_number;
+    const ConfigLineKind kind = ApplyConfigLine(line);
+    if (kind == ConfigLineKind::kInvalid) {
       ShowError(kInvalidParameter);
       Halt(0);
     }
+    if (kind == ConfigLineKind::kApplied && ConfigWord(line, 1) == kBbsTypeKeyword)
+      bbs_type_line = line_number;
   }
   file.Close();
-  if (Door.ForceLocal) Door.BbsType = kBbsLocal;
+  if (Door.ForceLocal) {
+    Door.BbsType = kBbsLocal;
+  } else if (Door.BbsType == kBbsLocal && GivenCallersPort() != 0) {
+    // A local log-on at a console nobody watches, while the caller waits on the wire.
+    ShowError(bbs_type_line == 0
+                  ? read_name + kNoBbsType
+                  : read_name + " line " + std::to_string(bbs_type_line) + kLocalWithWire);
+    Halt(0);
+  }
 }
 
 }  // namespace vek

@@ -1,14 +1,18 @@
 #include "door/setup/startup.h"
 
+#include <string>
+
 #include "door/base/door_context.h"
 #include "door/base/text_rules.h"
 #include "door/comm/port.h"
 #include "door/console/local_ansi.h"
 #include "door/console/output.h"
 #include "door/dropfile/drop_file.h"
+#include "door/dropfile/formats.h"
 #include "door/exit/exit_handlers.h"
 #include "door/setup/environment.h"
 #include "door/setup/node_config.h"
+#include "machine/call_record.h"
 #include "runtime/crt.h"
 #include "runtime/dos_time.h"
 #include "runtime/program.h"
@@ -40,9 +44,19 @@ void OpenCallersPort() {
   }
 }
 
+// The log of calls learns who called as the start-up does.
+void TellCallRecord() {
+  Call.Node = Door.NodeNumber;
+  const DropFileFormat* format = DropFileFormatOf(Door.BbsType);
+  Call.BbsType = format != nullptr ? std::string(format->Keyword) : std::to_string(Door.BbsType);
+  Call.Caller = Door.UserFirstName.str();
+  if (!Door.UserLastName.empty()) Call.Caller += " " + Door.UserLastName.str();
+}
+
 }  // namespace
 
 void DoorStartup(std::string_view config_file_name) {
+  Call.Open = true;
   LocalAnsiReset();
   Door.StartVideoMode = GetVideoMode();
   Door.LocalAnsiActive = false;
@@ -59,6 +73,7 @@ void DoorStartup(std::string_view config_file_name) {
   Program().ExitProc = StartupExitHandler;
   CommGetDefaultPorts(Door.PortBase, Door.PortIrq);
   ReadNodeConfig(config_file_name);
+  TellCallRecord();
 
   Door.ScreenRows = 25;
   PrepareLocalScreen();
@@ -69,6 +84,7 @@ void DoorStartup(std::string_view config_file_name) {
   const TimeOfDay now = GetTime();
   Door.StartTime = ClockTime{now.Hour, now.Minute, now.Second};
   ReadDropFile();
+  TellCallRecord();
   CommSetPortTable(Door.PortBase, Door.PortIrq);
   if (!Door.LocalMode) OpenCallersPort();
 

@@ -5,28 +5,9 @@
 #include <algorithm>
 
 #include "host/cp437.h"
+#include "host/vterm_cell.h"
 
 namespace vek {
-namespace {
-
-// ANSI colour numbers in the PC's order: red is 1 on the line, 4 in an attribute.
-constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-uint8_t PcForeground(const VTermColor& color, bool bold) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&color) || !VTERM_COLOR_IS_INDEXED(&color)) return bold ? 15 : 7;
-  const uint8_t index = color.indexed.idx;
-  if (index >= 16) return 7;
-  const uint8_t pc = static_cast<uint8_t>(kAnsiToPc[index & 7] | (index & 8));
-  return bold ? static_cast<uint8_t>(pc | 8) : pc;
-}
-
-uint8_t PcBackground(const VTermColor& color) {
-  if (VTERM_COLOR_IS_DEFAULT_BG(&color) || !VTERM_COLOR_IS_INDEXED(&color)) return 0;
-  return color.indexed.idx >= 16 ? 0 : kAnsiToPc[color.indexed.idx & 7];
-}
-
-}  // namespace
-
 CallerTerminal::CallerTerminal() {
   vterm_ = vterm_new(kRows, kColumns);
   // The door's high bytes reach the emulator as their glyphs, never as C1 controls.
@@ -158,13 +139,9 @@ CallerCell CallerTerminal::Cell(int column, int row) const {
   result.Bold = cell.attrs.bold != 0;
   result.Blink = cell.attrs.blink != 0;
   result.Reverse = cell.attrs.reverse != 0;
-  result.Foreground = PcForeground(cell.fg, result.Bold);
-  result.Background = PcBackground(cell.bg);
-  if (result.Reverse) {
-    const uint8_t foreground = result.Foreground;
-    result.Foreground = result.Background;
-    result.Background = static_cast<uint8_t>(foreground & 7);
-  }
+  const VtermPcColors colors = VtermCellColors(cell);
+  result.Foreground = colors.Foreground;
+  result.Background = colors.Background;
   return result;
 }
 

@@ -6,13 +6,18 @@
 - Mystic: the caller on the door's stdin and stdout, a pty the BBS left cooked and echoing,
   DOOR32.SYS comm type 2 with handle 0 and no --com1.
 - WWIV in socket mode: the raw telnet socket inherited (--com1=fd:N --telnet), the caller a
-  real telnet client, chain.txt as WWIV writes it.
+  real telnet client, chain.txt as WWIV writes it; in sock_port mode the door connects out
+  and door32.sys says comm type 0, as WWIV always writes it: the wire given wins.
 - ENiGMA in socket mode: the door connects out to 127.0.0.1:PORT (--com1=tcp:...), the BBS
-  relays the caller, door32.sys naming a handle the door never had.
+  relays the caller, door32.sys naming a handle the door never had; at the hang-up the BBS
+  sends the door SIGHUP first and closes the socket after, which is a lost carrier.
 - A UTF-8 caller (--utf8) on a real terminal emulator (tmux): CP437 drawings shown as their
   characters, accented letters typed there stored in CP437.
 - A board whose callers never use RIP (RIP OFF in VEK1.CTL, or --no-rip on the line): the
   caller is never sent the RIP query and gets the menu.
+
+- The system log: the line of each call, read back from a datagram socket of the test's own
+  (the door sends there instead of syslog(3) when VEK_TEST_SYSLOG_SOCKET names one).
 
 Each caller sees the menu, adds an advertisement and hangs up; the door must end with exit
 code 0 and store exactly what was typed. Every wait has a timeout.
@@ -279,6 +284,139 @@ def enigma(vekbbs, root, results):
           read_file(node, "VEKBBS.LOG") == expected_log(), repr(read_file(node, "VEKBBS.LOG")))
 
 
+def wwiv_sock_port(vekbbs, root, results):
+    """WWIV's sock_port mode: the door connects out, and door32.sys says comm type 0 (WWIV on
+    Linux always does): the wire given on the command line wins, the caller is served."""
+    node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(0, 0, "\n")})
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    door = subprocess.Popen(
+        [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    listener.settimeout(TIMEOUT)
+    try:
+        relay, _ = listener.accept()
+    except socket.timeout:
+        door.kill()
+        raise AssertionError("the door never connected")
+    finally:
+        listener.close()
+    caller = Caller(relay.fileno(), send=relay.sendall)
+    try:
+        caller.shows("What would you like to do?")
+        caller.type("Q")
+        code = exit_code(door)
+    finally:
+        relay.close()
+    check(results, "wwiv sock_port: comm type 0 with --com1 serves the caller, quit gives 0",
+          code == 0, str(code))
+
+
+def enigma_hang_up(vekbbs, root, results):
+    """ENiGMA's socket mode at a hang-up: SIGHUP to the door first, the socket closed after."""
+    node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(2, 7, "\r\n")})
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    screen_log = os.path.join(node, "stderr.txt")
+    with open(screen_log, "wb") as log:
+        door = subprocess.Popen(
+            [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
+    listener.settimeout(TIMEOUT)
+    try:
+        relay, _ = listener.accept()
+    except socket.timeout:
+        door.kill()
+        raise AssertionError("the door never connected")
+    finally:
+        listener.close()
+    caller = Caller(relay.fileno(), send=relay.sendall)
+    try:
+        add_advertisement(caller, "\r")
+        door.send_signal(signal.SIGHUP)
+        time.sleep(0.2)  # ENiGMA closes the socket a moment later
+    finally:
+        relay.close()
+    code = exit_code(door)
+    check(results, "enigma: SIGHUP then the close ends with exit code 0", code == 0, str(code))
+    check(results, "enigma: no ERROR.LOG after the hang-up",
+          not os.path.exists(os.path.join(node, "ERROR.LOG")))
+    check(results, "enigma: the screen log tells of the hang-up",
+          b"Carrier Dropped, returning to BBS." in read_file(node, "stderr.txt"))
+    check(results, "enigma: the advertisement is stored whole",
+          read_file(node, "VEKBBS.LOG") == expected_log(), repr(read_file(node, "VEKBBS.LOG")))
+
+
+def syslog_door(vekbbs, node, args, syslog):
+    """Runs the door on a socket it connects to, its system log going to the test's own
+    datagram socket (VEK_TEST_SYSLOG_SOCKET), the caller quitting at the menu. Gives the exit
+    code, the datagrams and standard error."""
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
+    log_path = os.path.join(node, f"syslog-{len(os.listdir(node))}.sock")
+    received = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    received.bind(log_path)
+    door = subprocess.Popen(
+        [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", *args], cwd=node,
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        env={**os.environ, "VEK_TEST_SYSLOG_SOCKET": log_path} if syslog else None)
+    listener.settimeout(2.0)
+    try:
+        relay, _ = listener.accept()
+        caller = Caller(relay.fileno(), send=relay.sendall)
+        caller.shows("What would you like to do?")
+        caller.type("Q")
+    except socket.timeout:
+        relay = None  # a set-up error: the door never connects
+    finally:
+        listener.close()
+    code = exit_code(door)
+    if relay:
+        relay.close()
+    stderr = door.stderr.read().decode("latin-1")
+    received.setblocking(False)
+    lines = []
+    try:
+        while True:
+            lines.append(received.recv(4096).decode("utf-8"))
+    except BlockingIOError:
+        pass
+    received.close()
+    return code, lines, stderr
+
+
+def system_log(vekbbs, root, results):
+    """One line per call in the system log, with the call's facts; none with --syslog=off."""
+    node = make_node(root, "BBSTYPE DOOR32\r\n",
+                     {"door32.sys": door32(2, 0, "\r\n").replace("Joe Caller", "Joe\x07Caller")})
+    code, lines, _ = syslog_door(vekbbs, node, ["/M1", "--syslog=local3"], True)
+    line = re.compile(r"<158>vekbbs\[\d+\]: node 1, caller \"JOE\.CALLER\", BBSTYPE DOOR32, "
+                      r"wire COM1=tcp:127\.0\.0\.1:\d+, started \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, "
+                      r"\d+ s, quit, exit code 0")
+    check(results, "syslog: one line for the call, on local3 at info, naming its facts",
+          code == 0 and len(lines) == 1 and line.fullmatch(lines[0]) is not None,
+          f"{code} {lines!r}")
+    code, lines, _ = syslog_door(vekbbs, node, ["/M1", "--syslog=off"], True)
+    check(results, "syslog: --syslog=off sends nothing", code == 0 and lines == [], repr(lines))
+    # The second caller of a BBS that numbers nodes by connection, on a node without its file.
+    code, lines, stderr = syslog_door(vekbbs, node, ["/M2"], True)
+    missing = "set-up error: Configuration file, VEK2.CTL, is missing!"
+    check(results, "syslog: a missing VEK2.CTL is a warning in the system log",
+          code == 0 and len(lines) == 1 and lines[0].startswith("<12>vekbbs[")
+          and f", {missing}, exit code 0" in lines[0], repr(lines))
+    check(results, "syslog: and on standard error", "Configuration file, VEK2.CTL, is missing!"
+          in stderr, repr(stderr[-300:]))
+    # A node configuration without BBSTYPE while the BBS gave a caller's wire: no silent local
+    # log-on, a set-up error naming the file.
+    with open(os.path.join(node, "VEK3.CTL"), "wb") as f:
+        f.write(b"BBSNAME Harbour\r\n")
+    code, lines, stderr = syslog_door(vekbbs, node, ["/M3"], True)
+    wanted = "set-up error: VEK3.CTL has no BBSTYPE line, and a caller's wire was given"
+    check(results, "syslog: a wire given with no BBSTYPE is a set-up error naming the file",
+          code == 0 and len(lines) == 1 and f", {wanted}, exit code 0" in lines[0]
+          and "ERROR: VEK3.CTL has no BBSTYPE line" in stderr, f"{lines!r} {stderr[-300:]!r}")
+
+
 class Tmux:
     def __init__(self):
         self.socket = f"vek-bbs-{os.getpid()}"
@@ -358,7 +496,8 @@ def main():
     root = tempfile.mkdtemp(prefix="vek-bbs-")
     results = []
     try:
-        for scenario in (mystic, mystic_quit, without_rip, wwiv, enigma, utf8_caller):
+        for scenario in (mystic, mystic_quit, without_rip, wwiv, wwiv_sock_port, enigma,
+                         enigma_hang_up, system_log, utf8_caller):
             try:
                 scenario(vekbbs, root, results)
             except (AssertionError, OSError, subprocess.CalledProcessError) as failure:

@@ -15,8 +15,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, summary  # noqa: E402
-from launcher_node import (PROMPTS, Launcher, door_processes, make_door_dir,  # noqa: E402
-                           read_stored)
+from launcher_node import (PROMPTS, Launcher, SocketCaller, door_processes,  # noqa: E402
+                           make_door_dir, read_stored, wait_for)
 from tmux_pane import TmuxPane  # noqa: E402
 
 ANSWERS = ["Tmux Harbour", "Tee Sysop", "555-0199", "all night", "33600", "over telnet"]
@@ -65,6 +65,28 @@ def call(launcher_path, vekbbs, wire, results):
           "node 1: free, door exit code 0" in lines, f"it said {lines}")
 
 
+def two_calls(launcher_path, vekbbs, results):
+    """Two calls on one node: its log keeps both, each after a line of the launcher's."""
+    door_dir = make_door_dir(1)
+    launcher = Launcher(launcher_path, vekbbs, door_dir, 1)
+    try:
+        for _ in range(2):
+            caller = SocketCaller(launcher.port)
+            caller.shows("What would you like to do?")
+            caller.quit()
+            caller.hang_up()
+            wait_for(lambda: not door_processes(door_dir), "the door to end", 15)
+    finally:
+        launcher.stop()
+    logs = [os.path.join(root, name) for root, _, names in os.walk(door_dir)
+            for name in names if name == "door.log"]
+    text = open(logs[0], "rb").read().decode("utf-8", "replace") if logs else ""
+    check(results, "two calls: the node's log keeps both, a line before each",
+          text.count("----- vek_launcher: a call at ") == 2
+          and text.count("Normal Termination") == 2, repr(text[-400:]))
+    shutil.rmtree(door_dir, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -78,6 +100,7 @@ def main():
     launcher, vekbbs = (os.path.abspath(path) for path in sys.argv[1:])
     for wire in ("pty", "socket"):
         call(launcher, vekbbs, wire, results)
+    two_calls(launcher, vekbbs, results)
     return summary(results)
 
 

@@ -310,8 +310,9 @@ def no_console_possible(launcher, vekbbs, results):
             scene.panes.type(caller, "Q")
             scene.panes.shows(caller, "The door ended with exit code 0.")
             log = scene.door_log()
-            check(results, f"{name}: one line, and the call goes on", log.startswith(line)
-                  and log.count("sysop's console") == 1, f"the log holds {log!r}")
+            check(results, f"{name}: one line, and the call goes on",
+                  line.rstrip("\n") in log.splitlines() and log.count("sysop's console") == 1,
+                  f"the log holds {log!r}")
         except AssertionError as failure:
             check(results, f"{name}: the call", False, str(failure))
         finally:

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "tests/support/scratch_dir.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -226,12 +231,50 @@ TEST_F(DosFileSystemTest, HandlesAreCheckedAndAccessIsEnforced) {
   }
 }
 
-TEST_F(DosFileSystemTest, AFullDiskIsADiskWriteError) {
+// A file that may not grow (a full disk, a quota, a size limit) fails the write as a full
+// disk does.
+TEST_F(DosFileSystemTest, AFileThatMayNotGrowIsADiskWriteError) {
   DosHandle handle = -1;
-  ASSERT_EQ(files_.Open("/dev/full", DosAccess::Write, handle), 0);
+  ASSERT_EQ(files_.Create(Dos("NODE1\\GROWN.TXT"), handle), 0);
+  struct sigaction ignore {};
+  struct sigaction was {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &was);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit none{0, limit.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &none);
   size_t done = 0;
-  EXPECT_EQ(files_.Write(handle, "data", 4, done), 101);
+  const uint16_t error = files_.Write(handle, "data", 4, done);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &was, nullptr);
+  EXPECT_EQ(error, 101);
   EXPECT_EQ(files_.Close(handle), 0);
+}
+
+// Only a regular file is one of the door's files: a device that never ends, a FIFO that never
+// answers or a socket in its place is refused as access denied, however it is opened.
+TEST_F(DosFileSystemTest, WhatIsNotARegularFileIsRefused) {
+  const fs::path fifo = root_ / "Node1" / "FIFO.ANS";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path device = root_ / "Node1" / "ZERO.ANS";
+  fs::create_symlink("/dev/zero", device);
+  const fs::path socket_path = root_ / "Node1" / "SOCK.ANS";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"NODE1\\FIFO.ANS", "NODE1\\ZERO.ANS", "NODE1\\SOCK.ANS"}) {
+    SCOPED_TRACE(name);
+    for (const DosAccess access : {DosAccess::Read, DosAccess::Write, DosAccess::ReadWrite}) {
+      DosHandle handle = -1;
+      EXPECT_EQ(files_.Open(Dos(name), access, handle), 5);
+    }
+    DosHandle handle = -1;
+    EXPECT_EQ(files_.Create(Dos(name), handle), 5);
+  }
+  close(listener);
 }
 
 TEST_F(DosFileSystemTest, AFileMadeBesideTakesTheNamesPlaceInOneStep) {

@@ -241,6 +241,12 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
       {{"--check=yes"}, "--check=yes"},
       {{"--dropfile"}, "--dropfile"},
       {{"--dropfilex=a"}, "--dropfilex=a"},
+      {{"--syslog"}, "--syslog"},
+      {{"--syslog="}, "--syslog="},
+      {{"--syslog=LOCAL0"}, "--syslog=LOCAL0"},
+      {{"--syslog=local8"}, "--syslog=local8"},
+      {{"--syslog=kern"}, "--syslog=kern"},
+      {{"--syslogs=off"}, "--syslogs=off"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Culprit);
@@ -281,6 +287,19 @@ TEST(HostOptionsTest, TakesTheConsoleOptions) {
     EXPECT_EQ(options.Watch, c.Watch);
     EXPECT_EQ(options.AttachTo, c.AttachTo);
     EXPECT_THAT(options.ProgramArguments, testing::ElementsAre("vekbbs", "/M1"));
+  }
+}
+
+TEST(HostOptionsTest, TheSystemLogIsUserUnlessNamedOrOff) {
+  for (const auto& [argument, syslog] : {std::pair{"", "user"},
+                                         {"--syslog=off", "off"},
+                                         {"--syslog=local7", "local7"},
+                                         {"--syslog=daemon", "daemon"}}) {
+    CommandLine line{"vekbbs", argument};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(*argument != 0 ? 2 : 1, line.Argv(), options, error)) << error;
+    EXPECT_EQ(options.Syslog, syslog);
   }
 }
 

@@ -366,5 +366,77 @@ TEST_F(StdioCallerTest, SighupBeforeTheLineIsOpenEndsTheProgram) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
 }
 
+// A BBS sends its door SIGHUP when the caller hangs up, often before the line itself shows
+// it: on every wire that is the lost carrier, never a stop. A wire the door opens only after
+// the SIGHUP opens without a carrier.
+struct HangUpCase {
+  const char* Name;
+  bool OpenBeforeTheSignal;
+  // Gives the wire as written on the command line; the far end stays open.
+  std::string (*Wire)();
+
+  friend void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+const HangUpCase kHangUpCases[] = {
+    {"Socket", true,
+     [] {
+       int pair[2];
+       if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(3);
+       return "fd:" + std::to_string(pair[0]);
+     }},
+    {"PtyByName", true,
+     [] {
+       int master = -1;
+       int slave = -1;
+       if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::_Exit(3);
+       return std::string("tty:") + ttyname(slave);
+     }},
+    {"SocketOpenedAfterTheSignal", false,
+     [] {
+       int pair[2];
+       if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(3);
+       return "fd:" + std::to_string(pair[0]);
+     }},
+};
+
+class HangUpTest : public testing::TestWithParam<HangUpCase> {};
+
+[[noreturn]] void RunHangUp(const HangUpCase& c) {
+  constexpr int kCarrierLost = 7;
+  StartRun();
+  HostOptions options;
+  options.Headless = true;
+  options.ComWires[1] = WireOf(c.Wire());
+  RealHost host(options);
+  AttachHost(&host);
+  host.Start();
+  const int code = RunProgram(
+      [&c] {
+        ComWire* wire = c.OpenBeforeTheSignal ? TheHost().Wire(1) : nullptr;
+        raise(SIGHUP);
+        TheHost().Poll();  // the signal is taken before the door opens its line
+        for (int i = 0; i < 64; ++i) TheHost().Poll();
+        if (wire == nullptr) wire = TheHost().Wire(1);
+        for (int turn = 0; turn < 100; ++turn) {
+          if (!wire->Carrier()) Halt(kCarrierLost);
+          TheHost().Idle();
+        }
+        Halt(1);
+      },
+      {"vekbbs"});
+  host.Finish();
+  std::_Exit(code);
+}
+
+TEST_P(HangUpTest, SighupIsALostCarrier) {
+  EXPECT_EXIT(RunHangUp(GetParam()), testing::ExitedWithCode(7), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, HangUpTest, testing::ValuesIn(kHangUpCases),
+                         [](const testing::TestParamInfo<HangUpCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
 }  // namespace
 }  // namespace vek

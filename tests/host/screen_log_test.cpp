@@ -158,5 +158,59 @@ TEST(ScreenLogDeathTest, StandardErrorThatIsTheCallersWireGetsNothing) {
       testing::ExitedWithCode(0), "^1011$");
 }
 
+// A caller streaming keys makes the door redraw one screen over and over: a line already
+// logged since the screen was last cleared is not logged again, and a call logs 1 MB at most,
+// then one line that says the rest was dropped.
+TEST(ScreenLogTest, EachLineOncePerScreenAndACallUnderItsLimit) {
+  struct Case {
+    const char* what;
+    std::function<void()> body;
+    std::string logged;
+  };
+  const std::string dropped =
+      "vekbbs: the screen log holds 1 MB of this call; the rest of the call is not logged\n";
+  const Case cases[] = {
+      {"a line again on the same screen",
+       [] {
+         CrtWriteLine("menu");
+         CrtWriteLine("choice");
+         CrtWriteLine("menu");
+       },
+       "menu\nchoice\n"},
+      {"the same line on a cleared screen",
+       [] {
+         CrtWriteLine("menu");
+         ClrScr();
+         CrtWriteLine("menu");
+       },
+       "menu\nmenu\n"},
+      {"many screens of the same menu",
+       [] {
+         for (int key = 0; key < 100'000; ++key) {
+           ClrScr();
+           CrtWriteLine("What would you like to do? " + std::to_string(key % 7));
+         }
+         CrtWriteLine("Carrier Dropped, returning to BBS.");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    HostOptions options;
+    options.Headless = true;
+    options.ScreenLog = dir.Path("screen.log").string();
+    RunOnHost(options, c.body);
+    const std::string log = dir.ReadFile("screen.log");
+    if (!c.logged.empty()) {
+      EXPECT_EQ(log, c.logged);
+      continue;
+    }
+    EXPECT_LE(log.size(), ScreenLog::kCallLimit + dropped.size());
+    EXPECT_GT(log.size(), ScreenLog::kCallLimit - 100);
+    EXPECT_TRUE(log.ends_with(dropped)) << log.substr(log.size() - 200);
+  }
+}
+
 }  // namespace
 }  // namespace vek

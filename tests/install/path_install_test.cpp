@@ -14,6 +14,7 @@ namespace vek {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr char kSettings[] =
@@ -22,18 +23,45 @@ constexpr char kSettings[] =
 
 class PathInstallTest : public InstallRunTest {
  protected:
-  // "I" with these answers, then Q.
+  // "I" with these answers, a key for the notice of the data files created (the menu takes
+  // none), then Q.
   int Install(const std::vector<std::string>& answers, std::string_view after = "Q") {
-    host.TypeKeys("I" + Lines(answers) + std::string(after));
+    host.TypeKeys("I" + Lines(answers) + " " + std::string(after));
     return RunInstall();
   }
 };
 
 TEST_F(PathInstallTest, SixEntersRewriteTheSameSixLines) {
   dir.WriteFile("VEKBBS.DAT", std::string(kSettings) + "a seventh line\r\n");
+  dir.WriteFile("ALLADS.ANS", "ads");
   EXPECT_EQ(Install({"", "", "", "", "", ""}), 0);
   EXPECT_EQ(dir.ReadFile("VEKBBS.DAT"), kSettings);
-  EXPECT_EQ(Files(), std::vector<std::string>{"VEKBBS.DAT"});  // replaced under its own name
+  // Replaced under its own name; the data files that were missing are there, empty.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALLADS.ANS", "ALLADS.ASC", "LASTAD.ANS",
+                                               "LASTAD.ASC", "VEKBBS.DAT"}));
+  EXPECT_EQ(dir.ReadFile("ALLADS.ANS"), "ads");
+  EXPECT_EQ(dir.ReadFile("LASTAD.ASC"), "");
+}
+
+// The door stores into five files it does not create: the install program makes the missing
+// ones, empty, and says which; one it cannot make is named with the cause. Nothing to make,
+// nothing said.
+TEST_F(PathInstallTest, TheMissingDataFilesAreCreatedEmptyAndNamed) {
+  dir.WriteFile("VEKBBS.DAT", kSettings);
+  dir.WriteFile("LASTAD.ANS", "last");
+  host.TypeKeys("I" + Lines({"", "", "", "", "", ""}));
+  EXPECT_EQ(RunInstall(), TestHost::kStallExitCode);
+  EXPECT_THAT(WindowText(5, 12, 18, 56),
+              HasSubstr("\nC:\\DOORS\\VEK\\VEKBBS.LOG\nwas not created: no such directory.\n"
+                        "Created ALLADS.ANS, empty.\nCreated ALLADS.ASC, empty.\n"
+                        "Created LASTAD.ASC, empty.\nPress a key\n"));
+  EXPECT_EQ(dir.ReadFile("LASTAD.ANS"), "last");
+
+  StartRun();
+  host.ForgetKeys();
+  host.TypeKeys("I" + Lines({"", "", "", "", "", ""}));
+  EXPECT_EQ(RunInstall(), TestHost::kStallExitCode);
+  EXPECT_THAT(WindowText(5, 12, 18, 56), Not(HasSubstr("Created")));
 }
 
 TEST_F(PathInstallTest, AnswersAreKeptExactlyAsTyped) {
@@ -74,13 +102,13 @@ TEST_F(PathInstallTest, AShortFileShowsEmptyValuesAndIsWrittenWithSixLines) {
 
 TEST_F(PathInstallTest, ASecondInstallShowsAndKeepsTheFirstOnesAnswers) {
   dir.WriteFile("VEKBBS.DAT", kSettings);
-  host.TypeKeys("I" + Lines({"D:\\NEW\\", "", "", "", "", ""}) + "I");
+  host.TypeKeys("I" + Lines({"D:\\NEW\\", "", "", "", "", ""}) + " I");
   EXPECT_EQ(RunInstall(), TestHost::kStallExitCode);
   EXPECT_THAT(WindowText(5, 12, 18, 56), StartsWith("Current Path to Vek-BBS\nD:\\NEW\\\n"));
   StartRun();
   host.ForgetKeys();
-  host.TypeKeys("I" + Lines({"D:\\NEW\\", "", "", "", "", ""}) + "I" +
-                Lines({"", "", "", "", "", "SECOND"}) + "Q");
+  host.TypeKeys("I" + Lines({"D:\\NEW\\", "", "", "", "", ""}) + " I" +
+                Lines({"", "", "", "", "", "SECOND"}) + " Q");
   EXPECT_EQ(RunInstall(), 0);
   EXPECT_EQ(dir.ReadFile("VEKBBS.DAT"),
             "D:\\NEW\\\r\nC:\\DOORS\\VEK\\VEKBBS.LOG\r\nALLADS.ANS\r\nALLADS.ASC\r\n"
@@ -119,7 +147,9 @@ TEST_F(PathInstallTest, ALinkedSettingsFileIsWrittenThroughTheLink) {
             "LASTAD.ANS\r\nLASTAD.ASC\r\n");
   EXPECT_EQ(fs::status(dir.Path("shared/vekbbs.dat")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"VEKBBS.DAT", "shared"}));
+  // Beside the link only the data files that were missing, made empty.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"ALLADS.ANS", "ALLADS.ASC", "LASTAD.ANS",
+                                               "LASTAD.ASC", "VEKBBS.DAT", "shared"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("shared")), {}),
             1);  // nothing left beside
 }

@@ -31,7 +31,7 @@ TEST_F(RoundTripTest, TheDoorReadsTheSixPathsAsTyped) {
   host.TypeKeys("I" +
                 Lines({"C:\\DOORS\\VEK\\", "c:\\doors\\vek\\vekbbs.log", " ALLADS.ANS", "x`$",
                        "LASTAD.ANS", std::string(300, 'z')}) +
-                "Q");
+                " Q");  // a key after the notice of the data files created
   EXPECT_EQ(RunInstall(), 0);
   StartRun();
   CrtInit();
@@ -80,6 +80,25 @@ TEST_F(RoundTripTest, EmptyAnswersGiveEmptyNamesAndTheDoorRefusesTheEmptyBbsType
   EXPECT_EQ(host.ScreenText(), "ERROR: Invalid parameter");
   EXPECT_EQ(Door.SysopFirstName, "");
   EXPECT_EQ(Door.BbsName, "");
+}
+
+// A directory that held nothing: the install program's paths and node configuration alone,
+// and the door stores a caller's advertisement there.
+TEST_F(RoundTripTest, ANodeMadeWithTheInstallProgramAloneStoresAnAdvertisement) {
+  host.TypeKeys(
+      "I" + Lines({".\\", "VEKBBS.LOG", "ALLADS.ANS", "ALLADS.ASC", "LASTAD.ANS", "LASTAD.ASC"}) +
+      " " + "CL\rSam\rSysop\rHarbour\rlocal\r\rnn\r\rnn" + "Q");
+  ASSERT_EQ(RunInstall(), 0);
+  StartRun();
+  host.ForgetKeys();
+  // The sysop logs on locally and adds an advertisement.
+  host.TypeKeys("\rA" + Lines({"Harbour BBS", "Ann", "555-0101", "24 hours", "33600", "hi"}) +
+                "YQ");
+  EXPECT_EQ(Run(ProgramBody), 0);
+  EXPECT_FALSE(host.Stalled);
+  EXPECT_EQ(dir.ReadFile("VEKBBS.LOG"), "SAM SYSOP : Harbour BBS\r\nSAM SYSOP : Harbour BBS\r\n");
+  EXPECT_NE(dir.ReadFile("ALLADS.ASC").find("Harbour BBS"), std::string::npos);
+  EXPECT_NE(dir.ReadFile("LASTAD.ANS").find("Harbour BBS"), std::string::npos);
 }
 
 }  // namespace

@@ -142,6 +142,12 @@ def main():
         pane.lines(".\\", "VEKBBS.LOG", "", "ALLADS.ASC", "LASTAD.ANS", "LASTAD.ASC")
         wait_for_file(os.path.join(node, "vekBBS.dat"),
                       b".\\\r\nVEKBBS.LOG\r\n\r\nALLADS.ASC\r\nLASTAD.ANS\r\nLASTAD.ASC\r\n")
+        # The data files that were missing are made empty, and the window says so.
+        pane.wait_for("Created LASTAD.ASC, empty.")
+        assert all(os.path.getsize(os.path.join(node, name)) == 0
+                   for name in ("VEKBBS.LOG", "ALLADS.ASC", "LASTAD.ANS", "LASTAD.ASC"))
+        pane.keys("Space")
+        pane.wait_gone("Created")
 
         pane.keys("C")
         pane.wait_for("What node?")
@@ -163,7 +169,8 @@ def main():
         pane.wait_for("EXIT=255")
         with open(ctl, "rb") as f:
             assert f.read() == written, "Ctrl-C changed the node file"
-        assert sorted(os.listdir(node)) == ["vek2.ctl", "vekBBS.dat"], os.listdir(node)
+        assert sorted(os.listdir(node)) == ["ALLADS.ASC", "LASTAD.ANS", "LASTAD.ASC", "VEKBBS.LOG",
+                                            "vek2.ctl", "vekBBS.dat"], os.listdir(node)
     finally:
         pane.close()
 

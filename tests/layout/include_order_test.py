@@ -17,6 +17,9 @@ LAYERS = {
     "door": {"common", "runtime", "machine"},
     "install": {"common", "runtime", "machine"},
     "host": {"machine"},
+    # A Linux program beside the door: the door's shared formats and file services, and the
+    # host's Linux file system; never the door or the install program.
+    "vekads": {"common", "runtime", "machine", "host"},
 }
 
 # door/ folders in order; a folder may include its own and those of a lower rank. Folders of
@@ -90,11 +93,14 @@ def self_check():
         ("host/real_host.cpp", '#include "runtime/crt.h"\n'),
         ("machine/video.cpp", '#include "host/terminal_view.h"\n'),
         ("runtime/crt.cpp", '#include "door/console/output.h"\n'),
+        ("vekads/list_command.cpp", '#include "door/app/advertisement.h"\n'),
+        ("common/advertisement_blocks.cpp", '#include "vekads/options.h"\n'),
         ("door/app/advertisement.cpp", "  if (!TheHost().Files().Exists(name)) return;\n"),
     ]
     allowed = [
         ("door/app/door_main.cpp", '#include "door/base/door_context.h"\n#include "common/x.h"\n'),
         ("host/fd_wire.h", '#include "machine/com_wire.h"\n'),
+        ("vekads/node_files.cpp", '#include "host/tool_host.h"\n#include "common/x.h"\n'),
         ("tests/door/app/door_main_test.cpp", '#include "host/test/test_host.h"\n'),
         ("runtime/directory.cpp", "  return TheHost().Files().Exists(name);\n"),
         ("machine/com_wiring.cpp", "  TheHost().OfferHandle(port, handle);\n"),

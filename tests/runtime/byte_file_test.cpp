@@ -88,6 +88,9 @@ TEST_F(ByteFileTest, FailuresAreRunTimeErrors) {
     });
     EXPECT_EQ(code, c.code) << c.what;
     EXPECT_TRUE(Program().ErrorAddrSet) << c.what;
+    // Only a file that would not open is named in the report.
+    const bool opening = c.code == 2 || c.code == 3;
+    EXPECT_EQ(Program().ErrorNote.starts_with("File: "), opening) << c.what;
   }
 }
 

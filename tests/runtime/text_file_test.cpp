@@ -9,8 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/test/test_host.h"
@@ -52,8 +54,21 @@ class TextFileTest : public ::testing::Test {
   // Runs body as a program; gives the exit code.
   int Run(const std::function<void()>& body) { return RunProgram(body, {"TEST"}); }
 
+  // A file on a disk with no room left: every write that would grow it fails, as on a full
+  // disk. (A device such as /dev/full is no file of the door's.)
+  std::string FullDisk() {
+    if (full_disk_ == nullptr) {
+      full_disk_ = std::make_unique<FaultyFiles>(host_.RealFiles());
+      host_.UseFiles(full_disk_.get());
+    }
+    const std::string name = Dos("FULL.TXT");
+    full_disk_->DiskFullAfter(name, 0);
+    return name;
+  }
+
   TestHost host_;
   ScratchDir scratch_;
+  std::unique_ptr<FaultyFiles> full_disk_;
 };
 
 TEST_F(TextFileTest, ReadLineSplitsAtLineFeedsCutsAt255AndStopsAtTheEndMark) {
@@ -92,6 +107,54 @@ TEST_F(TextFileTest, ReadLineSplitsAtLineFeedsCutsAt255AndStopsAtTheEndMark) {
     SCOPED_TRACE(c.what);
     WriteFile("LINES.TXT", c.bytes);
     EXPECT_EQ(ReadLines("LINES.TXT"), c.lines);
+  }
+}
+
+// Another node may append to a file while this one reads it: the reader stops where the file
+// ended when it opened, so a file that grows without end still ends.
+TEST_F(TextFileTest, AReaderStopsWhereTheFileEndedWhenItOpened) {
+  WriteFile("GROWS.TXT", "a\r\nb\r\n");
+  TextFile file;
+  file.Assign(Dos("GROWS.TXT"));
+  file.Reset();
+  std::ofstream(Path("GROWS.TXT"), std::ios::app) << "c\r\n" << std::string(10000, 'x');
+  std::vector<std::string> lines;
+  while (!file.Eof()) lines.push_back(file.ReadLine().str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+  file.Close();
+}
+
+// A read of a long file to its end gives the machine its turn between blocks: a stop that
+// comes meanwhile ends the program there rather than after the last block. Appending reads the
+// whole file for its end mark; a line without a line end is read to the end of the file.
+TEST_F(TextFileTest, ALongReadToTheEndSeesAStop) {
+  WriteFile("LONG.TXT", std::string(4 << 20, 'x'));
+  const std::pair<const char*, std::function<void(TextFile&)>> cases[] = {
+      {"append",
+       [](TextFile& file) {
+         file.Append();
+         file.Write("y");
+         file.Close();
+       }},
+      {"a line as long as the file",
+       [](TextFile& file) {
+         file.Reset();
+         file.ReadLine();
+       }},
+  };
+  for (const auto& [what, body] : cases) {
+    SCOPED_TRACE(what);
+    const std::function<void(TextFile&)>& read = body;
+    StartRun();
+    const uint64_t began = host_.ElapsedMilliseconds();
+    host_.StopAfter(began + 1);
+    TextFile file;
+    EXPECT_EQ(Run([&] {
+                file.Assign(Dos("LONG.TXT"));
+                read(file);
+              }),
+              255);
+    EXPECT_LT(host_.ElapsedMilliseconds() - began, 2u) << "stopped at the first look after it";
   }
 }
 
@@ -185,7 +248,7 @@ TEST_F(TextFileTest, DestroyingAnOpenFileWritesWhatIsBufferedWithoutAnError) {
   EXPECT_EQ(ReadFile("KEPT.TXT"), "kept");
   {
     TextFile file;
-    file.Assign("/dev/full");
+    file.Assign(FullDisk());
     file.Rewrite();
     file.Write("lost");
   }
@@ -469,7 +532,7 @@ TEST_F(TextFileTest, TheTryFormsGiveTheErrorAndLeaveTheFileClosed) {
 
 TEST_F(TextFileTest, TryCloseGivesTheErrorOfTheLastWrite) {
   TextFile file;
-  file.Assign("/dev/full");
+  file.Assign(FullDisk());
   file.Rewrite();
   file.Write("x");
   EXPECT_EQ(file.TryClose(), 101);
@@ -538,11 +601,11 @@ TEST_F(TextFileTest, AFailedOperationEndsTheProgramWithItsRunTimeError) {
       {"WriteLine, input", [&](TextFile& f) { opened(in, &TextFile::Reset)(f), f.WriteLine(); },
        105},
       {"Close, disk full",
-       [&](TextFile& f) { opened("/dev/full", &TextFile::Rewrite)(f), f.Write("x"), f.Close(); },
+       [&](TextFile& f) { opened(FullDisk(), &TextFile::Rewrite)(f), f.Write("x"), f.Close(); },
        101},
       {"Write, disk full when the buffer fills",
        [&](TextFile& f) {
-         opened("/dev/full", &TextFile::Rewrite)(f), f.Write(std::string(5000, 'x'));
+         opened(FullDisk(), &TextFile::Rewrite)(f), f.Write(std::string(5000, 'x'));
        },
        101},
   };
@@ -552,6 +615,11 @@ TEST_F(TextFileTest, AFailedOperationEndsTheProgramWithItsRunTimeError) {
     TextFile file;
     EXPECT_EQ(Run([&] { c.body(file); }), c.error);
     EXPECT_TRUE(Program().ErrorAddrSet);
+    // A file that would not open is named in the report; other failures add nothing.
+    const std::string_view what = c.what;
+    const bool opening = what.starts_with("Reset,") || what.starts_with("Rewrite,") ||
+                         what.starts_with("Append,") || what.starts_with("RewriteInPlace,");
+    EXPECT_EQ(Program().ErrorNote, opening ? "File: " + file.Name() : "");
   }
   // Flushing a file open for reading does nothing.
   StartRun();
@@ -589,8 +657,8 @@ TEST_F(TextFileTest, TheErrorAddressIsTheCodeThatCalledTheOperation) {
       {"Reset", CallReset, [&](TextFile& f) { f.Assign(Dos("MISSING.TXT")); }},
       {"ReadLine", CallReadLine, [](TextFile&) {}},
       {"Close", CallClose,
-       [](TextFile& f) {
-         f.Assign("/dev/full");
+       [&](TextFile& f) {
+         f.Assign(FullDisk());
          f.Rewrite();
          f.Write("x");
        }},

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,15 @@ std::vector<std::string> DoorCommand(const LauncherOptions& options, int node,
   signal(SIGPIPE, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
-  const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The node's log keeps every call, each after a line of its own.
+  const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (log >= 0) {
+    const time_t now = time(nullptr);
+    char when[32] = "";
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    const std::string line = std::string("----- vek_launcher: a call at ") + when + " -----\n";
+    [[maybe_unused]] const ssize_t written = write(log, line.data(), line.size());
+  }
   const int null = open("/dev/null", O_RDWR);
   if (slave >= 0) {
     ioctl(slave, TIOCSCTTY, 0);

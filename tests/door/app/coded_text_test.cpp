@@ -50,15 +50,6 @@ TEST_F(CodedTextTest, EdgeCasesOfCodes) {
   }
 }
 
-TEST(StripCodes, RemovesEveryMarkAndTheCharacterAfterIt) {
-  EXPECT_EQ(StripCodes("`%BBS Name          : "), "BBS Name          : ");
-  EXPECT_EQ(StripCodes("`"), "");
-  EXPECT_EQ(StripCodes("a``b"), "ab");
-  EXPECT_EQ(StripCodes("it`s"), "it");
-  EXPECT_EQ(StripCodes("plain"), "plain");
-  EXPECT_EQ(StripCodes("`1`2`3x`"), "x");
-}
-
 TEST_F(CodedTextTest, WaitForKeyIgnoresTheAmpersand) {
   host.TypeKeys("&x!");
   Run([] { WaitForKey(); });

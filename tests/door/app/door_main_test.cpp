@@ -1,7 +1,11 @@
 #include "door/app/door_main.h"
 
+#include <filesystem>
+#include <ostream>
 #include <string>
 
+#include "machine/call_record.h"
+#include "machine/keyboard.h"
 #include "tests/support/door_node.h"
 
 namespace vek {
@@ -67,6 +71,61 @@ TEST_F(DoorMainTest, StartUpLeavesTheStatusRowOutsideTheWindow) {
   EXPECT_EQ(DoorApp.CallerFullName, "SAM SYSOP");
   EXPECT_EQ(DoorApp.MenuChoice, 'q');
 }
+
+// The door tells the machine's call record how the call ended, for the system log: its own
+// ends in their words, the run time's with the number, the file or the signal.
+class CallEndTest;
+
+struct CallEndCase {
+  const char* what;
+  void (*prepare)(CallEndTest&);
+  std::string ending;
+  friend void PrintTo(const CallEndCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class CallEndTest : public DoorNodeTest, public ::testing::WithParamInterface<CallEndCase> {
+ public:
+  using DoorNodeTest::host;
+  using DoorNodeTest::node;
+  using DoorNodeTest::TypeAfterLogOn;
+};
+
+TEST_P(CallEndTest, TheCallRecordTellsHowTheCallEnded) {
+  const CallEndCase& c = GetParam();
+  c.prepare(*this);
+  RunDoor();
+  EXPECT_TRUE(Call.Open);
+  EXPECT_EQ(Call.Ending, c.ending);
+  EXPECT_EQ(Call.BbsType, c.ending.starts_with("set-up") ? "" : "LOCAL");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CallEndTest,
+    ::testing::Values(
+        CallEndCase{"Quit", [](CallEndTest& t) { t.TypeAfterLogOn("Q"); }, "quit"},
+        CallEndCase{"SysopsF10",
+                    [](CallEndTest& test) {
+                      test.TypeAfterLogOn("");
+                      test.host.TypeKeyCode(KeyCode(68, 0));
+                    },
+                    "ejected by the sysop"},
+        CallEndCase{"TimeUp",
+                    [](CallEndTest& test) {
+                      test.node.WriteFile("VEK.CTL", "BBSTYPE LOCAL\r\nMAXTIME 1\r\n");
+                      test.TypeAfterLogOn("");
+                    },
+                    "time up"},
+        CallEndCase{"AFileThatWouldNotOpen",
+                    [](CallEndTest& test) {
+                      std::filesystem::remove(test.node.Path("ALLADS.ANS"));
+                      test.TypeAfterLogOn("A");
+                    },
+                    "run-time error 2 (File: ALLADS.ANS)"},
+        CallEndCase{"AStop", [](CallEndTest& t) { t.host.StopAfter(1); }, "Ctrl-Break"},
+        CallEndCase{"ASetUpError",
+                    [](CallEndTest& t) { std::filesystem::remove(t.node.Path("VEK.CTL")); },
+                    "set-up error: Configuration file, VEK.CTL, is missing!"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace vek

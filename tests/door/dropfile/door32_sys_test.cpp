@@ -185,6 +185,30 @@ TEST_F(DropFileTest, Door32EmulationsMapToDisplayModes) {
   }
 }
 
+// A wire on the command line wins over lines 1 and 2: WWIV on Linux writes comm type 0 for
+// every caller, and a handle from another package may be any descriptor. No handle is offered.
+TEST_F(DropFileTest, Door32WireGivenWinsOverCommTypeAndHandle) {
+  struct Case {
+    const char* what;
+    int given;
+    std::string comm_type;
+  };
+  const Case cases[] = {{"WWIV's comm type 0", 1, "0"},
+                        {"telnet with a handle", 1, "2"},
+                        {"the wire given on COM2", 2, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRun();
+    StoreConfigDefaults();
+    host.OfferedHandles.clear();
+    for (int port = 1; port <= 4; ++port) host.SetWireGiven(port, port == c.given);
+    EXPECT_EQ(ReadAs(kBbsDoor32, "DOOR32.SYS", Door32Sys(c.comm_type, "5", "A B", "c", "1")), 0);
+    EXPECT_FALSE(Door.LocalMode);
+    EXPECT_EQ(Door.ComPort, c.given);
+    EXPECT_EQ(host.OfferedHandles, Offers{});
+  }
+}
+
 // ENiGMA and WWIV write the name in lower case.
 TEST_F(DropFileTest, Door32IsFoundInAnyCase) {
   EXPECT_EQ(ReadAs(kBbsDoor32, "door32.sys", Door32Sys("2", "0", "A B", "c", "1")), 0);

@@ -219,11 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                             "A B", "30", "GR")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DropFileTest, DoorSysPortZeroStaysLocalWithAWire) {
-  host.SetWireGiven(1, true);
+// A port 0 the BBS wrote while it gave the door the caller's wire: the wire wins, so the
+// caller is served on it rather than left with a local session.
+TEST_F(DropFileTest, DoorSysPortZeroWithAWireIsThatWire) {
+  host.SetWireGiven(2, true);
   EXPECT_EQ(ReadAs(kBbsDoorSys, "DOOR.SYS", DoorSys("COM0:", "0", "Sysop", "30", "GR")), 0);
   EXPECT_EQ(CurrentCaller(), (Caller{.First = "SYSOP",
-                                     .LocalMode = true,
+                                     .ComPort = 2,
                                      .DisplayMode = 3,
                                      .SecurityLevel = 100,
                                      .TimeAllowed = 30}));

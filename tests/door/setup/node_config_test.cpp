@@ -377,5 +377,60 @@ TEST_F(NodeConfigTest, DefaultsAreStoredAgainBeforeTheFile) {
   EXPECT_EQ(CurrentConfigFields(), StartupConfigFields());
 }
 
+// With a caller's wire given, a configuration that leaves the door local would log on at a
+// console nobody watches while the caller waits: a set-up error naming the file (and the line
+// that said LOCAL). /L is the sysop's own wish and stays local; a drop-file type is served.
+struct LocalWithWireCase {
+  const char* what;
+  const char* file_name;
+  std::string contents;
+  std::vector<std::string> arguments;
+  std::string error;  // empty: read without an error
+  friend void PrintTo(const LocalWithWireCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class LocalWithWireTest : public NodeConfigTest,
+                          public ::testing::WithParamInterface<LocalWithWireCase> {};
+
+TEST_P(LocalWithWireTest, ALocalConfigurationWithACallersWireIsASetUpError) {
+  const LocalWithWireCase& c = GetParam();
+  host.SetWireGiven(1, true);
+  node.WriteFile(c.file_name, c.contents);
+  EXPECT_EQ(ReadExisting(c.arguments), 0);
+  if (c.error.empty()) {
+    EXPECT_EQ(host.ScreenText(), "");
+  } else {
+    ExpectError(c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LocalWithWireTest,
+    ::testing::Values(
+        LocalWithWireCase{"EmptyFile",
+                          "VEK.CTL",
+                          "",
+                          {},
+                          "VEK.CTL has no BBSTYPE line, and a caller's wire was given"},
+        LocalWithWireCase{"NoBbsTypeLine",
+                          "VEK.CTL",
+                          "; node 1\r\nBBSNAME Harbour\r\n",
+                          {},
+                          "VEK.CTL has no BBSTYPE line, and a caller's wire was given"},
+        LocalWithWireCase{"BbsTypeLocal",
+                          "VEK.CTL",
+                          "; node 1\r\n\r\nbbstype local\r\n",
+                          {},
+                          "VEK.CTL line 3: BBSTYPE LOCAL, and a caller's wire was given"},
+        LocalWithWireCase{
+            "TheLastBbsTypeCounts", "VEK.CTL", "BBSTYPE LOCAL\r\nBBSTYPE DOOR32\r\n", {}, ""},
+        LocalWithWireCase{"TheFallbackFileIsNamed",
+                          "marlix.ctl",
+                          "BBSNAME x\r\n",
+                          {},
+                          "marlix.ctl has no BBSTYPE line, and a caller's wire was given"},
+        LocalWithWireCase{"SlashLWins", "VEK.CTL", "", {"/L"}, ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace vek
