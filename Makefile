@@ -68,6 +68,9 @@ bench: build
 	python3 bench/vekads_speed.py $(BUILD)/vekads 100000 3
 	python3 bench/vekads_export.py $(BUILD)/vekads
 	python3 bench/ftn_speed.py $(BUILD)/vekads 10000 3
+	python3 bench/console_probe.py idle $(BUILD)/vekbbs 10
+	python3 bench/console_probe.py latency $(BUILD)/vekbbs 1000
+	python3 bench/console_probe.py doors $(BUILD)/vekbbs 250
 
 # The Debian package, built by dpkg-buildpackage (debian/) in a clean copy of the tree, its
 # tests run once by dh_auto_test (DEB_BUILD_OPTIONS=nocheck leaves them out). Gives

@@ -21,10 +21,12 @@ int RunOnRealHost(const HostOptions& options, const std::function<void()>& body,
     code = RunProgram(body, options.ProgramArguments);
   } catch (const std::exception& failure) {
     // Not the program's own end: put the terminal back before saying what went wrong.
+    host.Ended(255);
     host.Finish();
     std::fprintf(stderr, "%s: %s\n", name.c_str(), failure.what());
     return 255;
   }
+  host.Ended(code);
   host.Finish();
   host.ReportCall(code);
   return code;

@@ -7,6 +7,7 @@
 #include "door/check/node_check.h"
 #include "entry/run_on_host.h"
 #include "host/check_host.h"
+#include "host/console_client.h"
 #include "host/host_options.h"
 #include "host/start_paths.h"
 #include "machine/host.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
+  if (options.Attach) return vek::RunConsoleClient(options);
   if (!vek::PrepareStartPaths(options, error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 1;

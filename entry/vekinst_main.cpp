@@ -85,5 +85,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
     return 1;
   }
+  // The install program is the sysop's own at the console: it offers none.
+  options.Console = "off";
   return vek::RunOnRealHost(options, vek::ProgramBody, kName);
 }

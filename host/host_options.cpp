@@ -66,13 +66,34 @@ bool ParseSyslogOption(std::string_view argument, HostOptions& out, std::string&
   return true;
 }
 
+// --attach, --attach=N and --watch=N: the run is a console of another door.
+bool ParseAttachOption(std::string_view argument, HostOptions& out, std::string& error) {
+  constexpr std::string_view kWatch = "--watch";
+  const bool watch = argument.starts_with(kWatch);
+  const size_t equals = argument.find('=');
+  if (equals != std::string_view::npos && equals + 1 == argument.size()) {
+    error = std::string(argument) + ": name the node (--attach=1, --watch=1)";
+    return false;
+  }
+  if (out.Attach) {
+    error = std::string(argument) + ": one --attach or --watch at a time";
+    return false;
+  }
+  out.Attach = true;
+  out.Watch = watch;
+  out.AttachTo = equals == std::string_view::npos ? "" : std::string(argument.substr(equals + 1));
+  return true;
+}
+
 // The options the host takes, each one row: a word alone sets its flag, a path is kept as
-// given, and the others are read by their own parser from the option as --NAME=VALUE.
+// given, and the others are read by their own parser from the option as --NAME=VALUE (or as
+// --NAME alone, for a row whose value may be left out).
 struct OptionRow {
   const char* Name;
   bool HostOptions::*Flag = nullptr;
   std::string HostOptions::*Path = nullptr;
   bool (*Parse)(std::string_view argument, HostOptions& out, std::string& error) = nullptr;
+  bool ValueMayBeLeftOut = false;
   bool DoorsWord = false;  // a word alone that is the door's: it stays among its arguments
 };
 
@@ -96,6 +117,9 @@ const OptionRow kOptionRows[] = {
     {.Name = "dir", .Path = &HostOptions::Directory},
     {.Name = "drive", .Parse = ParseDriveOption},
     {.Name = "dropfile", .Parse = KeepForTheDoor},
+    {.Name = "console", .Path = &HostOptions::Console},
+    {.Name = "attach", .Parse = ParseAttachOption, .ValueMayBeLeftOut = true},
+    {.Name = "watch", .Parse = ParseAttachOption},
     {.Name = "no-rip", .DoorsWord = true},
     {.Name = "check", .Flag = &HostOptions::Check},
     {.Name = "help", .Flag = &HostOptions::Help},
@@ -108,7 +132,9 @@ std::vector<option> GetoptTable() {
   int code = kFirstRowCode;
   for (const OptionRow& row : kOptionRows)
     table.push_back({row.Name,
-                     row.Flag != nullptr || row.DoorsWord ? no_argument : required_argument,
+                     row.Flag != nullptr || row.DoorsWord ? no_argument
+                     : row.ValueMayBeLeftOut              ? optional_argument
+                                                          : required_argument,
                      nullptr, code++});
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
@@ -137,7 +163,9 @@ bool TakeRow(const OptionRow& row, const char* value, HostOptions& out, std::str
     out.*row.Flag = true;
     return true;
   }
-  const std::string argument = std::string("--") + row.Name + "=" + value;
+  const std::string argument =
+      std::string("--") + row.Name + (value != nullptr ? std::string("=") + value : "");
+  if (value == nullptr) value = "";
   if (row.Path != nullptr) {
     if (*value == '\0') {
       error = argument + ": the path is missing (--" + row.Name + "=PATH)";
@@ -155,11 +183,14 @@ std::string_view HostUsage() {
   return "usage: vekbbs [--com<n>=WIRE]... [--telnet] [--utf8] [--vt] [--headless]\n"
          "              [--screen-log=PATH] [--syslog=FACILITY|off] [--dir=DIR]\n"
          "              [--drive=C:DIR]... [--dropfile=PATH] [--no-rip] [DOOR SWITCHES]\n"
+         "              [--console=off|PATH]\n"
          "       vekbbs --check [the same]\n"
+         "       vekbbs --attach[=NODE|PATH] | --watch=NODE\n"
          "       vekbbs --help | --version\n"
          "The Vek-BBS door, as a BBS starts it for a caller. WIRE is tty:PATH, fd:N, stdio,\n"
          "tcp:HOST:PORT or unix:PATH; the door's switches are /B /C /L /M /N /P /R /V /W.\n"
-         "--check looks the node over as the door would start it, changing nothing.\n";
+         "--check looks the node over as the door would start it, changing nothing.\n"
+         "--attach and --watch are the sysop's console of a running door: its screen and keys.\n";
 }
 
 std::string_view HostVersion() {
@@ -204,8 +235,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& out, std::string& erro
       else
         error = argument + ": unknown option (see --help)";
       return false;
-    } else if (!TakeRow(kOptionRows[code - kFirstRowCode], optarg != nullptr ? optarg : "", out,
-                        error)) {
+    } else if (!TakeRow(kOptionRows[code - kFirstRowCode], optarg, out, error)) {
       return false;
     }
   }

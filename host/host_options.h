@@ -10,12 +10,15 @@
 //   --screen-log=PATH                   each line of the local screen also goes to PATH
 //   --dir=DIR                           the door runs in DIR
 //   --drive=C:DIR                       DOS drive C: (any letter, once each) is the directory DIR
+//   --console=off | PATH                no sysop's console, or its socket at PATH
+//   --attach[=N | PATH], --watch=N      be the sysop's console of a running door instead
 //   --syslog=FACILITY | off             the system log's facility for the line of each call
 //   --check                             look the node over instead of serving a call
 //   --help, -h, --version
 //
-// Each takes --NAME=VALUE and --NAME VALUE alike. --dropfile=PATH and --no-rip are the door's
-// own (settings of the door, read with its switches) and stay among its arguments.
+// Each takes --NAME=VALUE and --NAME VALUE alike, but --attach takes its value after = only.
+// --dropfile=PATH and --no-rip are the door's own (settings of the door, read with its
+// switches) and stay among its arguments.
 #pragma once
 
 #include <map>
@@ -37,6 +40,10 @@ struct HostOptions {
   bool Version = false;
   std::string ScreenLog;
   std::string Directory;
+  std::string Console;  // empty: the console in its usual place
+  bool Attach = false;  // --attach or --watch: this run is a console
+  bool Watch = false;
+  std::string AttachTo;                       // the node or socket named, or empty
   std::string Syslog = "user";                // a facility's name, or "off"
   std::map<int, WireAddress> ComWires;        // COM number -> wire
   std::map<char, std::string> Drives;         // upper-case drive letter -> Linux directory

@@ -136,6 +136,9 @@ void RealHost::Start() {
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
   started_at_ = time(nullptr);
   started_ns_ = MonotonicNs();
+  std::string note;
+  console_.Open(options_, note);
+  if (const int log = ScreenLogTarget(); !note.empty() && log >= 0) WriteLogLine(log, note);
   view_pending_ = true;
   last_input_poll_ns_ = last_view_ns_ = MonotonicNs();
 }
@@ -148,7 +151,17 @@ void RealHost::StartViewOnce() {
   if (view_.Running()) view_.Refresh(Video);
 }
 
+void RealHost::Ended(int exit_code) {
+  console_.End(Video, exit_code);
+}
+
+void RealHost::RefreshViews() {
+  view_.Refresh(Video);
+  console_.Refresh(Video);
+}
+
 void RealHost::Finish() {
+  console_.Close();
   screen_log_.Flush();
   CloseWires();
   if (!started_) return;
@@ -232,12 +245,13 @@ bool RealHost::CollectInput() {
 
 void RealHost::CollectKeys() {
   for (const uint16_t key : view_.ReadKeys()) pending_keys_.push_back(key);
+  console_.Service(Video, pending_keys_);
 }
 
 // Sleeps until timeout passes, a key or a byte arrives, a wire can take what waits for it,
 // or a signal comes.
 bool RealHost::Wait(const timespec& timeout) {
-  pollfd fds[1 + kPorts * FdWire::kMaxPollFds];
+  pollfd fds[1 + kPorts * FdWire::kMaxPollFds + ConsoleServer::kMaxPollFds];
   size_t count = 0;
   const bool watch_terminal = view_.Running();
   if (watch_terminal) fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
@@ -248,7 +262,11 @@ bool RealHost::Wait(const timespec& timeout) {
     used[i] = wires_[i] != nullptr ? wires_[i]->PollFds(fds + count) : 0;
     count += used[i];
   }
+  const size_t console_first = count;
+  const size_t console_used = console_.PollFds(fds + count, pending_keys_.size());
+  count += console_used;
   const int ready = ppoll(count > 0 ? fds : nullptr, count, &timeout, nullptr);
+  console_.TakePollResult(fds + console_first, console_used);
   // A signal broke the wait (a stop, a resized terminal): something may have happened.
   if (ready < 0) return true;
   if (ready == 0) return false;
@@ -392,7 +410,7 @@ void RealHost::Idle() {
   // A door that waits at a prompt with no line open serves nobody on a line: the hang-up
   // that came ends it as a stop.
   if (caller_hung_up_ && open_wire_count_ == 0 && !stopped_) Stop(SignalName(SIGHUP));
-  view_.Refresh(Video);
+  RefreshViews();
   const IdleSchedule::Wait wait = schedule_.NextIdle();
   if (wait == IdleSchedule::Wait::None) {
     CollectInput();
@@ -408,7 +426,7 @@ void RealHost::Idle() {
 void RealHost::WaitForWire(uint32_t at_most_milliseconds) {
   screen_log_.Flush();
   CheckStopRequest();
-  view_.Refresh(Video);
+  RefreshViews();
   last_input_poll_ns_ = MonotonicNs();
   if (CollectInput()) return;
   // A wire that refused bytes and has room again now that it was pumped: no need to wait.
@@ -444,7 +462,7 @@ void RealHost::Poll() {
   CollectInput();
   if (now - last_view_ns_ < kViewIntervalNs) return;
   last_view_ns_ = now;
-  view_.Refresh(Video);
+  RefreshViews();
 }
 
 // Pauses one after another (a loop that polls and pauses) keep to the clock: how late the
@@ -460,7 +478,7 @@ void RealHost::Delay(uint32_t milliseconds) {
   int64_t now = start;
   for (;;) {
     CheckStopRequest();
-    view_.Refresh(Video);
+    RefreshViews();
     CollectInput();
     now = MonotonicNs();
     if (now >= deadline) break;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/caller_codec_wire.h"
+#include "host/console_server.h"
 #include "host/dos_file_system.h"
 #include "host/fd_wire.h"
 #include "host/host_options.h"
@@ -32,6 +33,8 @@ class RealHost final : public Host {
   // Sends what the wires still hold and puts their descriptors back; ends the view, puts
   // the terminal back and leaves the last screen on it.
   void Finish();
+  // The program ended with exit_code: the sysop's consoles see its last screen and the code.
+  void Ended(int exit_code);
 
   const HostOptions& Options() const { return options_; }
   // After Finish: the system log's line for the call the program served, if it served one;
@@ -59,6 +62,8 @@ class RealHost final : public Host {
 
  private:
   bool WantsView() const;
+  // The terminal view and the sysop's consoles brought up to date.
+  void RefreshViews();
   void StartViewOnce();
   void CheckStopRequest();
   // Ctrl-Break for the program, and no waiting for a far end at the end.
@@ -81,6 +86,7 @@ class RealHost final : public Host {
 
   HostOptions options_;
   TerminalView view_;
+  ConsoleServer console_;
   PosixDosFileSystem files_;
   // Keys read from the terminal that the BIOS buffer had no room for yet.
   std::deque<uint16_t> pending_keys_;

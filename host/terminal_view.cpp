@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 #define NCURSES_NOMACROS
 #ifndef NCURSES_WIDECHAR
@@ -158,6 +159,20 @@ void TerminalView::DrawNotice(int lines, int columns) {
   wattrset(stdscr, A_NORMAL);
 }
 
+void TerminalView::SetNote(std::string note) {
+  note_ = std::move(note);
+  redraw_all_ = true;
+}
+
+void TerminalView::DrawNote(int lines, int columns) {
+  if (note_.empty() || lines <= VideoMemory::kRows) return;
+  wattrset(stdscr, A_REVERSE);
+  wmove(stdscr, VideoMemory::kRows, 0);
+  waddnstr(stdscr, note_.c_str(), columns);
+  wattrset(stdscr, A_NORMAL);
+  wclrtoeol(stdscr);
+}
+
 void TerminalView::PlaceCursor(const VideoMemory& video, int shown_rows, int shown_columns) {
   const bool visible =
       !video.CursorHidden() && video.CursorRow < shown_rows && video.CursorColumn < shown_columns;
@@ -196,6 +211,7 @@ void TerminalView::Refresh(const VideoMemory& video) {
     }
   }
   if (redraw_all_ && small) DrawNotice(lines, columns);
+  if (redraw_all_) DrawNote(lines, columns);
   PlaceCursor(video, shown_rows, shown_columns);
   wnoutrefresh(stdscr);
   doupdate();

@@ -30,6 +30,8 @@ class TerminalView {
   // Every key that has arrived, decoded; never waits.
   std::vector<uint16_t> ReadKeys();
   void Beep();
+  // A line of the viewer's own, shown below the door's screen where the terminal has room.
+  void SetNote(std::string note);
   // Leaves full-screen mode, once, and prints video as text so the last screen stays
   // readable in the terminal.
   void Stop(const VideoMemory& video);
@@ -38,12 +40,14 @@ class TerminalView {
   void EndCurses();
   void DrawCell(int row, int column, VideoCell cell);
   void DrawNotice(int lines, int columns);
+  void DrawNote(int lines, int columns);
   void PlaceCursor(const VideoMemory& video, int shown_rows, int shown_columns);
   bool Unchanged(const VideoMemory& video) const;
   short PairFor(int foreground, int background);
 
   screen* screen_ = nullptr;
   bool redraw_all_ = true;
+  std::string note_;
   static constexpr int kCells = VideoMemory::kRows * VideoMemory::kColumns;
 
   // What the terminal shows, to draw only what changed.

@@ -15,5 +15,7 @@ if [ ! -d "$node" ]; then
   done
 fi
 echo "Call in with the line below; Ctrl-C here stops the launcher and every call."
+echo "Watch and steer a call from another terminal with the attach line printed for it"
+echo "($build/vekbbs --attach=NODE; --watch=NODE only watches; Ctrl-] detaches)."
 exec "$build/vek_launcher" --door="$(cd "$build" && pwd)/vekbbs" --door-dir="$node" \
   --nodes=$nodes --door-arg=--vt "${@:2}"

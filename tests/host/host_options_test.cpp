@@ -226,6 +226,13 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
       {{"--drive=1:/x"}, "--drive=1:/x"},
       {{"--drives=C:/x"}, "--drives=C:/x"},
       {{"--drive=C:/x", "--drive=c:/y"}, "--drive=c:/y"},
+      {{"--console"}, "--console"},
+      {{"--console="}, "--console="},
+      {{"--attach="}, "--attach="},
+      {{"--attachx"}, "--attachx"},
+      {{"--watch"}, "--watch"},
+      {{"--watch="}, "--watch="},
+      {{"--attach", "--watch=1"}, "--watch=1"},
       {{"--verbose"}, "--verbose"},
       {{"/M2", "--bogus=1"}, "--bogus=1"},
       {{"-x"}, "-x"},
@@ -250,6 +257,36 @@ TEST(HostOptionsTest, RejectsMalformedHostOptionsNamingThem) {
     std::string error;
     EXPECT_FALSE(ParseHostOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error));
     EXPECT_THAT(error, testing::StartsWith(std::string(c.Culprit) + ":"));
+  }
+}
+
+// The sysop's console: where the door offers it, and a run that is a console itself.
+TEST(HostOptionsTest, TakesTheConsoleOptions) {
+  const struct {
+    const char* Argument;
+    const char* Console;
+    bool Attach;
+    bool Watch;
+    const char* AttachTo;
+  } kCases[] = {
+      {"--console=off", "off", false, false, ""},
+      {"--console=/srv/bbs/node1.sock", "/srv/bbs/node1.sock", false, false, ""},
+      {"--attach", "", true, false, ""},
+      {"--attach=3", "", true, false, "3"},
+      {"--attach=/srv/bbs/node1.sock", "", true, false, "/srv/bbs/node1.sock"},
+      {"--watch=2", "", true, true, "2"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Argument);
+    CommandLine line{"vekbbs", c.Argument, "/M1"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(line.Argc(), line.Argv(), options, error)) << error;
+    EXPECT_EQ(options.Console, c.Console);
+    EXPECT_EQ(options.Attach, c.Attach);
+    EXPECT_EQ(options.Watch, c.Watch);
+    EXPECT_EQ(options.AttachTo, c.AttachTo);
+    EXPECT_THAT(options.ProgramArguments, testing::ElementsAre("vekbbs", "/M1"));
   }
 }
 

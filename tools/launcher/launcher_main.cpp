@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "tools/launcher/caller_call.h"
 #include "tools/launcher/launcher_options.h"
@@ -60,6 +61,16 @@ struct NodeTable {
   }
 };
 
+// What the sysop runs to watch and steer the call: the door's console, at the place the door
+// puts it unless its arguments name another.
+std::string AttachCommand(const LauncherOptions& options, int node) {
+  constexpr std::string_view kConsoleOption = "--console=";
+  for (const std::string& argument : options.DoorArguments)
+    if (argument.starts_with(kConsoleOption))
+      return options.Door + " --attach=" + argument.substr(kConsoleOption.size());
+  return options.Door + " --attach=" + std::to_string(node);
+}
+
 void Answer(const LauncherOptions& options, NodeTable& nodes, int listener, sigset_t mask) {
   sockaddr_in from{};
   socklen_t size = sizeof from;
@@ -82,7 +93,8 @@ void Answer(const LauncherOptions& options, NodeTable& nodes, int listener, sigs
   close(caller);
   if (call < 0) return;
   nodes.NodeOf[call] = node;
-  std::printf("node %d: a caller from port %d\n", node, ntohs(from.sin_port));
+  std::printf("node %d: a caller from port %d; the sysop attaches with: %s\n", node,
+              ntohs(from.sin_port), AttachCommand(options, node).c_str());
 }
 
 void ReapCalls(NodeTable& nodes) {
