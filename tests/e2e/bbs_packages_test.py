@@ -258,13 +258,14 @@ def wwiv(vekbbs, root, results):
           b"Carrier Dropped, returning to BBS." in log_text, repr(log_text[-300:]))
 
 
-def enigma(vekbbs, root, results):
-    node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(2, 7, "\r\n")})
+def door_connecting_out(vekbbs, node, stderr=subprocess.DEVNULL):
+    """The door as a BBS in socket mode starts it (ENiGMA's io: socket, WWIV's sock_port): it
+    connects out to the BBS's listener. Gives the door and the BBS's end of the line."""
     listener = socket.create_server(("127.0.0.1", 0))
     port = listener.getsockname()[1]
     door = subprocess.Popen(
         [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
     listener.settimeout(TIMEOUT)
     try:
         relay, _ = listener.accept()
@@ -273,6 +274,12 @@ def enigma(vekbbs, root, results):
         raise AssertionError("the door never connected")
     finally:
         listener.close()
+    return door, relay
+
+
+def enigma(vekbbs, root, results):
+    node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(2, 7, "\r\n")})
+    door, relay = door_connecting_out(vekbbs, node)
     caller = Caller(relay.fileno(), send=relay.sendall)
     try:
         add_advertisement(caller, "\r")
@@ -288,19 +295,7 @@ def wwiv_sock_port(vekbbs, root, results):
     """WWIV's sock_port mode: the door connects out, and door32.sys says comm type 0 (WWIV on
     Linux always does): the wire given on the command line wins, the caller is served."""
     node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(0, 0, "\n")})
-    listener = socket.create_server(("127.0.0.1", 0))
-    port = listener.getsockname()[1]
-    door = subprocess.Popen(
-        [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    listener.settimeout(TIMEOUT)
-    try:
-        relay, _ = listener.accept()
-    except socket.timeout:
-        door.kill()
-        raise AssertionError("the door never connected")
-    finally:
-        listener.close()
+    door, relay = door_connecting_out(vekbbs, node)
     caller = Caller(relay.fileno(), send=relay.sendall)
     try:
         caller.shows("What would you like to do?")
@@ -315,21 +310,8 @@ def wwiv_sock_port(vekbbs, root, results):
 def enigma_hang_up(vekbbs, root, results):
     """ENiGMA's socket mode at a hang-up: SIGHUP to the door first, the socket closed after."""
     node = make_node(root, "BBSTYPE DOOR32\r\n", {"door32.sys": door32(2, 7, "\r\n")})
-    listener = socket.create_server(("127.0.0.1", 0))
-    port = listener.getsockname()[1]
-    screen_log = os.path.join(node, "stderr.txt")
-    with open(screen_log, "wb") as log:
-        door = subprocess.Popen(
-            [vekbbs, f"--com1=tcp:127.0.0.1:{port}", "--dropfile=door32.sys", "/M1"], cwd=node,
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log)
-    listener.settimeout(TIMEOUT)
-    try:
-        relay, _ = listener.accept()
-    except socket.timeout:
-        door.kill()
-        raise AssertionError("the door never connected")
-    finally:
-        listener.close()
+    with open(os.path.join(node, "stderr.txt"), "wb") as log:
+        door, relay = door_connecting_out(vekbbs, node, log)
     caller = Caller(relay.fileno(), send=relay.sendall)
     try:
         add_advertisement(caller, "\r")
