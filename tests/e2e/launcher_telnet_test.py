@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, summary  # noqa: E402
 from launcher_node import (PROMPTS, Launcher, SocketCaller, door_processes,  # noqa: E402
                            make_door_dir, read_stored, wait_for)
-from tmux_pane import TmuxPane  # noqa: E402
+from tmux_panes import Panes  # noqa: E402
 
 ANSWERS = ["Tmux Harbour", "Tee Sysop", "555-0199", "all night", "33600", "over telnet"]
 
@@ -25,25 +25,26 @@ ANSWERS = ["Tmux Harbour", "Tee Sysop", "555-0199", "all night", "33600", "over 
 def call(launcher_path, vekbbs, wire, results):
     door_dir = make_door_dir(1)
     launcher = Launcher(launcher_path, vekbbs, door_dir, 1, f"--wire={wire}")
-    tmux = TmuxPane(f"telnet 127.0.0.1 {launcher.port}; echo telnet ended; sleep 100000",
-                    "vek-launch")
+    tmux = Panes("vek-launch")
+    tmux.open("telnet", f"telnet 127.0.0.1 {launcher.port}")
     try:
-        tmux.shows("What would you like to do?")
-        tmux.type("A")
+        tmux.shows("telnet", "What would you like to do?")
+        tmux.type("telnet", "A")
         for prompt, answer in zip(PROMPTS, ANSWERS):
-            tmux.shows(prompt)
-            tmux.type(answer, enter=True)
-        tmux.shows("Is this Okay?")
-        tmux.type("Y")
-        tmux.shows("What would you like to do?")
-        tmux.type("L")
-        shown = tmux.shows("Press Any Key to Continue")
+            tmux.shows("telnet", prompt)
+            tmux.type("telnet", answer)
+            tmux.keys("telnet", "Enter")
+        tmux.shows("telnet", "Is this Okay?")
+        tmux.type("telnet", "Y")
+        tmux.shows("telnet", "What would you like to do?")
+        tmux.type("telnet", "L")
+        shown = tmux.shows("telnet", "Press Any Key to Continue")
         check(results, f"{wire}: L shows the advertisement",
               "BBS Name          : Tmux Harbour" in shown and "over telnet" in shown, f"\n{shown}")
-        tmux.type("x")
-        tmux.shows("What would you like to do?")
-        tmux.type("Q")
-        shown = tmux.shows("telnet ended")
+        tmux.type("telnet", "x")
+        tmux.shows("telnet", "What would you like to do?")
+        tmux.type("telnet", "Q")
+        shown = tmux.shows("telnet", "telnet ended")
         check(results, f"{wire}: the exit code is told", "The door ended with exit code 0." in shown,
               f"\n{shown}")
         check(results, f"{wire}: the launcher hangs up",
@@ -55,7 +56,7 @@ def call(launcher_path, vekbbs, wire, results):
               b"\xff" not in read_stored(door_dir, "ALLADS.ASC"))
     except AssertionError as failure:
         check(results, f"{wire}: menu, add, read, quit through telnet", False,
-              f"{failure}:\n{tmux.screen()}")
+              f"{failure}:\n{tmux.screen('telnet')}")
     finally:
         tmux.close()
         lines = launcher.stop()

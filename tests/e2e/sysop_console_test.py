@@ -25,52 +25,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check, summary  # noqa: E402
 from launcher_node import Launcher, door_processes, make_door_dir, wait_for  # noqa: E402
+from tmux_panes import Panes  # noqa: E402
 
 TIMEOUT = 20.0
 MENU = "What would you like to do?"
 STATUS_TITLE = "Vek-BBS - Version 2.00 - Node 1"
 EJECTED = "The SYSOP has terminated the game"
 SKIP = 77
-
-
-class Panes:
-    """A tmux server of the test's own with a window for each party, 80 columns by 27 rows: the
-    door's 25, the console's note and the shell's last words."""
-
-    made = 0
-
-    def __init__(self, environment):
-        Panes.made += 1
-        self.socket = f"vek-console-{os.getpid()}-{Panes.made}"
-        self.environment = environment
-        self.run("-f", "/dev/null", "new-session", "-d", "-s", "t", "-x", "80", "-y", "27",
-                 "-n", "keep", "sleep 100000")
-
-    def run(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
-                              capture_output=True, text=True).stdout
-
-    def open(self, name, command):
-        """A window running command; the pane stays to be read after it ends."""
-        env = " ".join(f"{key}={value}" for key, value in self.environment.items())
-        self.run("new-window", "-d", "-t", "t:", "-n", name,
-                 f"env {env} {command}; echo {name} ended $?; sleep 100000")
-
-    def screen(self, name):
-        return self.run("capture-pane", "-p", "-t", f"t:{name}", check=False)
-
-    def shows(self, name, *texts):
-        return wait_for(lambda: all(text in self.screen(name) for text in texts)
-                        and self.screen(name), f"{name} to show {texts!r}", TIMEOUT)
-
-    def keys(self, name, *keys):
-        self.run("send-keys", "-t", f"t:{name}", *keys)
-
-    def type(self, name, text):
-        self.run("send-keys", "-t", f"t:{name}", "-l", text)
-
-    def close(self):
-        self.run("kill-server", check=False)
 
 
 def status_row(screen):
@@ -99,7 +60,7 @@ class Scene:
                 del os.environ["XDG_RUNTIME_DIR"]
             else:
                 os.environ["XDG_RUNTIME_DIR"] = saved
-        self.panes = Panes(self.environment)
+        self.panes = Panes("vek-console", self.environment)
         self.calls = 0
 
     def call(self):

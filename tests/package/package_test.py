@@ -37,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from checks import check, summary  # noqa: E402
-from tmux_pane import TmuxPane  # noqa: E402
+from tmux_panes import Panes  # noqa: E402
 
 SKIP = 77
 PACKAGE = "vekbbs"
@@ -274,12 +274,12 @@ def call_board(unit, results):
         if not check(results, "the unit's launcher names its loopback port",
                      first[:2] == ["telnet", "127.0.0.1"], f"{first}"):
             return
-        caller = TmuxPane(f"telnet 127.0.0.1 {first[2]}; echo telnet ended; sleep 100000",
-                          "vek-package", CALL_TIMEOUT)
+        caller = Panes("vek-package", timeout=CALL_TIMEOUT)
         try:
-            caller.shows("What would you like to do?")
-            caller.type("Q")
-            shown = caller.shows("telnet ended")
+            caller.open("telnet", f"telnet 127.0.0.1 {first[2]}")
+            caller.shows("telnet", "What would you like to do?")
+            caller.type("telnet", "Q")
+            shown = caller.shows("telnet", "telnet ended")
             check(results, "a telnet caller sees the door's menu, quits and hears the exit code",
                   "The door ended with exit code 0." in shown, f"\n{shown}")
         finally:
