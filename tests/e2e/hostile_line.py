@@ -31,6 +31,7 @@ class Line:
         self.window = b""  # what arrived since the last text found, its newest KEPT bytes
         self.received = 0
         self.hung_up = False
+        self.refused = False  # the door's end closed while the caller still wrote
         os.set_blocking(fd, False)
 
     def take(self, timeout):
@@ -101,13 +102,20 @@ class Line:
     def alive(self, when):
         if self.process.poll() is not None:
             raise AssertionError(f"the door ended {when}, exit code {self.process.returncode}")
-        if self.hung_up:
+        if self.hung_up or self.refused:
             raise AssertionError(f"the line went down {when}")
 
     def write_some(self, data):
+        """Writes what the line takes now. A door that has just ended has closed its end, so
+        a write may meet the close before a read does: what it sent before is still read."""
+        if self.refused:
+            return 0
         try:
             return self.sock.send(data) if self.sock else os.write(self.fd, data)
         except BlockingIOError:
+            return 0
+        except (BrokenPipeError, ConnectionResetError):
+            self.refused = True
             return 0
 
     def type(self, data):
@@ -153,7 +161,7 @@ class Line:
             if self.process.poll() is not None:
                 return True
             if not self.hung_up:
-                self.write_some(data)
+                self.write_some(data)  # after the door's close, writes nothing
             while self.take(POLL):
                 pass
             return self.process.poll() is not None
