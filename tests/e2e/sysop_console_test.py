@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from checks import check, summary  # noqa: E402
+from checks import check, summary, tools_missing  # noqa: E402
 from launcher_node import Launcher, door_processes, make_door_dir, wait_for  # noqa: E402
 from tmux_panes import Panes  # noqa: E402
 
@@ -286,10 +286,7 @@ def main():
         print(__doc__)
         return 2
     results = []
-    missing = [tool for tool in ("tmux", "telnet") if shutil.which(tool) is None]
-    for tool in missing:
-        check(results, f"{tool} (scripts/install-deps.sh)", False)
-    if missing:
+    if tools_missing(results, "tmux", "telnet"):
         return summary(results)
     launcher, vekbbs = (os.path.abspath(path) for path in sys.argv[1:])
     runtime = tempfile.mkdtemp(prefix="vek-console-run-")
